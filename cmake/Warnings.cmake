@@ -1,0 +1,26 @@
+# Applied to our own targets only; system headers stay quiet.
+function(zarnick_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(ZARNICK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+if(ZARNICK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Collects a layer's sources; each layer is one library, one concept per file pair.
+function(zarnick_sources out dir)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(NOT _src)
+    # A layer that has no sources yet still exists as a target, so the link graph holds.
+    set(_empty "${CMAKE_BINARY_DIR}/empty_layer.cpp")
+    if(NOT EXISTS "${_empty}")
+      file(WRITE "${_empty}" "// intentionally empty\n")
+    endif()
+    set(_src "${_empty}")
+  endif()
+  set(${out} ${_src} PARENT_SCOPE)
+endfunction()

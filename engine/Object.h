@@ -1,0 +1,66 @@
+#pragma once
+// Base of everything the engine owns by name and identity: scene objects, components, assets.
+//
+// Every live object holds a slot in a global table; a reference is {index, generation} and is
+// validated on every access (the shape of Box2D's body ids), so a reference to a destroyed
+// object reads as none and a reused slot never aliases an old reference. Main thread only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class HideFlags : uint32_t {
+  None = 0,
+  HideInHierarchy = 1,
+  HideInInspector = 2,
+  DontSaveInEditor = 4,
+  NotEditable = 8,
+  DontSaveInBuild = 16,
+  DontUnloadUnusedAsset = 32,
+  DontSave = 52,
+  HideAndDontSave = 61,
+};
+constexpr HideFlags operator|(HideFlags a, HideFlags b) {
+  return static_cast<HideFlags>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
+}
+constexpr bool HasFlag(HideFlags value, HideFlags flag) {
+  return (static_cast<uint32_t>(value) & static_cast<uint32_t>(flag)) == static_cast<uint32_t>(flag);
+}
+
+struct ObjectHandle {
+  uint32_t index = 0;
+  uint32_t generation = 0;  // 0 never names a live object
+  friend bool operator==(const ObjectHandle&, const ObjectHandle&) = default;
+};
+
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  std::string name;
+  HideFlags hideFlags = HideFlags::None;
+
+  ObjectHandle Handle() const { return handle_; }
+  int32_t GetInstanceID() const { return instanceId_; }
+  // True from the moment destruction was requested (Destroy) or completed.
+  bool IsDestroyPending() const { return destroyRequested_; }
+
+  static Object* Resolve(ObjectHandle h);
+  static size_t LiveCount();
+
+ protected:
+  friend class Scene;
+  friend class SceneManager;
+  friend struct SceneAccess;
+  bool destroyRequested_ = false;
+
+ private:
+  ObjectHandle handle_;
+  int32_t instanceId_;
+};
+
+}  // namespace engine

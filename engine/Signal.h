@@ -1,0 +1,177 @@
+#pragma once
+// Typed event channel.
+//
+// Two ordered listener lists: persistent (called on every raise until removed) and once
+// (called on the next raise only). A listener is the pair (receiver, handler); adding a pair
+// that is already there changes nothing.
+//
+// Raise calls a snapshot of the persistent list in adding order, then a snapshot of the once
+// list, then empties the once list. Listeners added or removed during a raise do not change
+// that raise. The snapshot is not a copy: every entry carries the serial of the operation that
+// added it and of the one that removed it, and a raise with serial s calls exactly the entries
+// that existed when it began. Entries are erased once no raise is running, so a steady raise
+// allocates nothing.
+//
+// A listener that throws stops the raise; the exception reaches the raiser.
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+template <class... Args>
+class Signal {
+ public:
+  // Free handler: identity is (receiver, function pointer). `receiver` may be null.
+  using FreeFn = void (*)(void* receiver, Args...);
+
+  Signal() = default;
+  Signal(const Signal&) = delete;
+  Signal& operator=(const Signal&) = delete;
+
+  template <class R, class M>
+  void AddListener(R* receiver, M method) { Add(persistent_, Make(receiver, method)); }
+  template <class R, class M>
+  void RemoveListener(R* receiver, M method) { Remove(persistent_, Make(receiver, method)); }
+  template <class R, class M>
+  void AddOnce(R* receiver, M method) { Add(once_, Make(receiver, method)); }
+
+  void AddListener(void* receiver, FreeFn fn) { Add(persistent_, MakeFree(receiver, fn)); }
+  void RemoveListener(void* receiver, FreeFn fn) { Remove(persistent_, MakeFree(receiver, fn)); }
+  void AddOnce(void* receiver, FreeFn fn) { Add(once_, MakeFree(receiver, fn)); }
+
+  template <class R, class M>
+  bool HasListener(R* receiver, M method) const { return Find(persistent_, Make(receiver, method)) >= 0; }
+
+  void Dispatch(Args... args) {
+    const uint64_t serial = ++serial_;
+    Guard guard(*this);
+    const size_t n = persistent_.size();
+    for (size_t i = 0; i < n; ++i) {
+      const Entry e = persistent_[i];  // a copy: the list may grow while the handler runs
+      if (e.added < serial && (e.removed == 0 || e.removed > serial)) e.invoke(e, args...);
+    }
+    // Once list: snapshot, call, then empty (additions made while it runs are dropped with it).
+    if (!once_.empty()) {
+      const uint64_t onceSerial = ++serial_;
+      const size_t m = once_.size();
+      for (size_t i = 0; i < m && i < once_.size(); ++i) {
+        const Entry e = once_[i];
+        if (e.added < onceSerial && e.removed == 0) e.invoke(e, args...);
+      }
+      once_.clear();
+    }
+  }
+  void Raise(Args... args) { Dispatch(args...); }
+
+  void RemoveAllListeners() {
+    if (depth_ > 0) {
+      const uint64_t s = ++serial_;
+      for (auto& e : persistent_) if (e.removed == 0) e.removed = s;
+      for (auto& e : once_) if (e.removed == 0) e.removed = s;
+      dirty_ = true;
+    } else {
+      persistent_.clear();
+      once_.clear();
+    }
+  }
+
+  size_t ListenerCount() const { return Live(persistent_); }
+  size_t OnceCount() const { return Live(once_); }
+
+ private:
+  struct Entry {
+    void* receiver;
+    alignas(void*) unsigned char method[2 * sizeof(void*)];
+    void (*invoke)(const Entry&, Args...);
+    uint64_t added;
+    uint64_t removed;  // 0 while present
+    bool Same(const Entry& o) const {
+      return receiver == o.receiver && invoke == o.invoke && std::memcmp(method, o.method, sizeof method) == 0;
+    }
+  };
+
+  struct Guard {
+    Signal& s;
+    explicit Guard(Signal& sig) : s(sig) { ++s.depth_; }
+    ~Guard() {
+      if (--s.depth_ == 0 && s.dirty_) s.Compact();
+    }
+  };
+
+  template <class R, class M>
+  static Entry Make(R* receiver, M method) {
+    static_assert(std::is_member_function_pointer_v<M>, "handler must be a member function of the receiver");
+    static_assert(sizeof(M) <= 2 * sizeof(void*), "member function pointer too large");
+    Entry e{};
+    e.receiver = const_cast<void*>(static_cast<const void*>(receiver));
+    std::memcpy(e.method, &method, sizeof(M));
+    e.invoke = [](const Entry& en, Args... a) {
+      M m;
+      std::memcpy(&m, en.method, sizeof(M));
+      (static_cast<R*>(en.receiver)->*m)(a...);
+    };
+    return e;
+  }
+
+  static Entry MakeFree(void* receiver, FreeFn fn) {
+    Entry e{};
+    e.receiver = receiver;
+    std::memcpy(e.method, &fn, sizeof(FreeFn));
+    e.invoke = [](const Entry& en, Args... a) {
+      FreeFn f;
+      std::memcpy(&f, en.method, sizeof(FreeFn));
+      f(en.receiver, a...);
+    };
+    return e;
+  }
+
+  static long Find(const std::vector<Entry>& list, const Entry& e) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].removed == 0 && list[i].Same(e)) return static_cast<long>(i);
+    return -1;
+  }
+
+  static size_t Live(const std::vector<Entry>& list) {
+    size_t n = 0;
+    for (const auto& e : list) n += e.removed == 0;
+    return n;
+  }
+
+  void Add(std::vector<Entry>& list, Entry e) {
+    if (Find(list, e) >= 0) return;
+    e.added = ++serial_;
+    e.removed = 0;
+    list.push_back(e);
+  }
+
+  void Remove(std::vector<Entry>& list, const Entry& e) {
+    if (list.empty()) return;
+    long i = Find(list, e);
+    if (i < 0) return;
+    if (depth_ > 0) {
+      list[static_cast<size_t>(i)].removed = ++serial_;
+      dirty_ = true;
+    } else {
+      list.erase(list.begin() + i);
+    }
+  }
+
+  void Compact() {
+    auto gone = [](const Entry& e) { return e.removed != 0; };
+    std::erase_if(persistent_, gone);
+    std::erase_if(once_, gone);
+    dirty_ = false;
+  }
+
+  std::vector<Entry> persistent_;
+  std::vector<Entry> once_;
+  uint64_t serial_ = 0;
+  int depth_ = 0;
+  bool dirty_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,225 @@
+#include "engine/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "engine/GameObject.h"
+#include "engine/SceneManager.h"
+
+namespace engine {
+
+ENGINE_REGISTER_TYPE(Transform)
+
+namespace {
+constexpr float kDeg = 3.14159265358979323846f / 180.0f;
+
+float Wrap360(float deg) {
+  float r = std::fmod(deg, 360.0f);
+  if (r < 0) r += 360.0f;
+  if (r >= 360.0f) r -= 360.0f;
+  return r;
+}
+}  // namespace
+
+glm::quat QuatFromEuler(glm::vec3 e) {
+  glm::quat qx = glm::angleAxis(e.x * kDeg, glm::vec3(1, 0, 0));
+  glm::quat qy = glm::angleAxis(e.y * kDeg, glm::vec3(0, 1, 0));
+  glm::quat qz = glm::angleAxis(e.z * kDeg, glm::vec3(0, 0, 1));
+  return qy * qx * qz;
+}
+
+glm::vec3 EulerFromQuat(const glm::quat& q) {
+  // R = Ry * Rx * Rz; with m[col][row]: R12 = -sin(x), R02/R22 give y, R10/R11 give z.
+  glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+  float sx = -m[2][1];
+  float x, y, z;
+  if (sx >= 0.99999f || sx <= -0.99999f) {
+    x = sx > 0 ? 90.0f : -90.0f;
+    y = std::atan2(-m[0][2], m[0][0]) / kDeg;
+    z = 0.0f;
+  } else {
+    x = std::asin(std::clamp(sx, -1.0f, 1.0f)) / kDeg;
+    y = std::atan2(m[2][0], m[2][2]) / kDeg;
+    z = std::atan2(m[0][1], m[1][1]) / kDeg;
+  }
+  return {Wrap360(x), Wrap360(y), Wrap360(z)};
+}
+
+Transform::~Transform() = default;
+
+void Transform::MarkDirty() {
+  ++version_;
+  if (worldDirty_) {
+    // Children of a dirty transform are dirty too, but their versions must still move.
+    for (Transform* c : children_) c->MarkDirty();
+    return;
+  }
+  worldDirty_ = true;
+  for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::SetLocalPosition(glm::vec3 p) {
+  localPosition_ = p;
+  MarkDirty();
+}
+void Transform::SetLocalRotation(glm::quat q) {
+  localRotation_ = q;
+  MarkDirty();
+}
+void Transform::SetLocalScale(glm::vec3 s) {
+  localScale_ = s;
+  MarkDirty();
+}
+
+const glm::mat4& Transform::localToWorldMatrix() const {
+  if (worldDirty_) {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1.0f), localScale_);
+    world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    worldDirty_ = false;
+  }
+  return world_;
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
+
+glm::quat Transform::rotation() const {
+  glm::quat q = localRotation_;
+  for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+  return q;
+}
+
+glm::vec3 Transform::lossyScale() const {
+  glm::vec3 s = localScale_;
+  for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+  return s;
+}
+
+void Transform::SetPosition(glm::vec3 p) {
+  SetLocalPosition(parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(p, 1.0f)) : p);
+}
+
+void Transform::SetRotation(glm::quat q) {
+  SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+}
+
+void Transform::SetPositionAndRotation(glm::vec3 p, glm::quat q) {
+  SetPosition(p);
+  SetRotation(q);
+}
+
+glm::vec3 Transform::TransformPoint(glm::vec3 p) const { return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f)); }
+glm::vec3 Transform::InverseTransformPoint(glm::vec3 p) const { return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.0f)); }
+glm::vec3 Transform::TransformVector(glm::vec3 v) const { return glm::vec3(localToWorldMatrix() * glm::vec4(v, 0.0f)); }
+
+void Transform::Translate(glm::vec3 d, bool relativeToSelf) {
+  SetPosition(position() + (relativeToSelf ? TransformDirection(d) : d));
+}
+
+void Transform::Rotate(glm::vec3 e, bool relativeToSelf) {
+  glm::quat r = QuatFromEuler(e);
+  if (relativeToSelf) SetLocalRotation(localRotation_ * r);
+  else SetRotation(r * rotation());
+}
+
+void Transform::LookAt(glm::vec3 target, glm::vec3 worldUp) {
+  glm::vec3 dir = target - position();
+  if (glm::dot(dir, dir) < 1e-12f) return;
+  dir = glm::normalize(dir);
+  // quatLookAtLH builds the rotation whose +Z points along dir.
+  SetRotation(glm::quatLookAtLH(dir, worldUp));
+}
+
+void Transform::AttachTo(Transform* newParent, int index) {
+  if (parent_) {
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  }
+  parent_ = newParent;
+  if (parent_) {
+    auto& sib = parent_->children_;
+    if (index < 0 || index > static_cast<int>(sib.size())) sib.push_back(this);
+    else sib.insert(sib.begin() + index, this);
+  }
+  MarkDirty();
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parent_) return;
+  if (newParent && (newParent == this || newParent->IsChildOf(this))) return;  // no cycles
+  if (worldPositionStays) {
+    glm::vec3 wp = position();
+    glm::quat wr = rotation();
+    glm::vec3 ws = lossyScale();
+    AttachTo(newParent);
+    glm::vec3 ps = newParent ? newParent->lossyScale() : glm::vec3(1.0f);
+    auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : a; };
+    localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
+    localRotation_ = newParent ? glm::inverse(newParent->rotation()) * wr : wr;
+    localPosition_ = newParent ? glm::vec3(newParent->worldToLocalMatrix() * glm::vec4(wp, 1.0f)) : wp;
+    MarkDirty();
+  } else {
+    AttachTo(newParent);
+  }
+  SceneManager::OnParentChanged(gameObject());
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* cur = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (Transform* c : cur->children_)
+      if (c->gameObject()->name == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    cur = next;
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return const_cast<Transform*>(cur);
+}
+
+Transform* Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == other) return true;
+  return false;
+}
+
+int Transform::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  auto& sib = parent_->children_;
+  return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  index = std::clamp(index, 0, static_cast<int>(sib.size()));
+  sib.insert(sib.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() {
+  if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()));
+}
+
+void Transform::DetachChildren() {
+  auto kids = children_;
+  for (Transform* c : kids) c->SetParent(nullptr, true);
+}
+
+}  // namespace engine
