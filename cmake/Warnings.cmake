@@ -24,3 +24,11 @@ function(zarnick_sources out dir)
   endif()
   set(${out} ${_src} PARENT_SCOPE)
 endfunction()
+
+# Types register themselves by name from static initialisers in their own .cpp files, and
+# asset files create them by name only; executables therefore take the layer libraries whole.
+function(zarnick_link_layers target)
+  foreach(lib IN LISTS ARGN)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+endfunction()

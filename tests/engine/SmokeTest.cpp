@@ -1,0 +1,3 @@
+#include "TestScene.h"
+
+TEST(Smoke, TransformRegisteredByName) { EXPECT_NE(engine::TypeRegistry::Find("Transform"), nullptr); }
