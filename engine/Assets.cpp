@@ -22,7 +22,7 @@ namespace {
 
 struct Store {
   fs::path root = "assets";
-  std::map<std::string, GameObject*, std::less<>> templates;      // by name
+  std::map<std::string, Ref<GameObject>, std::less<>> templates;  // by name; weak, the store owns them
   std::set<std::string, std::less<>> loadingTemplates;            // cycle guard
   std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> data;
   std::set<std::string, std::less<>> resourceTemplates;           // loaded through Resources
@@ -434,7 +434,7 @@ GameObject* Assets::BuildTemplateJson(const Json& node, const std::string& fileL
 GameObject* Assets::LoadTemplate(std::string_view name) {
   Store& s = St();
   if (auto it = s.templates.find(name); it != s.templates.end()) {
-    if (Ref<GameObject>(it->second)) return it->second;
+    if (it->second) return it->second.get();
     s.templates.erase(it);
   }
   if (s.loadingTemplates.count(name)) {
@@ -558,7 +558,7 @@ void Assets::UnloadAll() {
     if (a) a->OnDisable();
   s.data.clear();
   for (auto& [n, t] : s.templates)
-    if (Ref<GameObject>(t)) SceneManager::DestroyImmediate(t);
+    if (t) SceneManager::DestroyImmediate(t.get());
   s.templates.clear();
   s.resourceTemplates.clear();
   s.index.clear();
@@ -580,7 +580,7 @@ Object* BuildResource(const Json& j, const std::string& path, const fs::path& fi
     if (auto it = St().data.find(name); it != St().data.end()) return it->second.get();
     return Assets::BuildDataAssetJson(j, name, label);
   }
-  if (auto it = St().templates.find(path); it != St().templates.end() && Ref<GameObject>(it->second)) return it->second;
+  if (auto it = St().templates.find(path); it != St().templates.end() && it->second) return it->second.get();
   GameObject* root = Assets::BuildTemplateJson(j, label);
   if (root) {
     St().templates[path] = root;
@@ -607,7 +607,7 @@ Object* Resources::Load(std::string_view path) {
   {
     std::string name = fs::path(path).filename().string();
     if (auto it = St().data.find(name); it != St().data.end()) return it->second.get();
-    if (auto it = St().templates.find(path); it != St().templates.end() && Ref<GameObject>(it->second)) return it->second;
+    if (auto it = St().templates.find(path); it != St().templates.end() && it->second) return it->second.get();
   }
   fs::path file = ResourceFile(path);
   std::error_code ec;
@@ -660,10 +660,10 @@ size_t Resources::UnloadUnusedAssets() {
   Store& s = St();
   for (auto it = s.resourceTemplates.begin(); it != s.resourceTemplates.end();) {
     auto t = s.templates.find(*it);
-    bool keep = t != s.templates.end() && used.count(t->second);
+    bool keep = t != s.templates.end() && t->second && used.count(t->second.get());
     if (!keep) {
       if (t != s.templates.end()) {
-        if (Ref<GameObject>(t->second)) SceneManager::DestroyImmediate(t->second);
+        if (t->second) SceneManager::DestroyImmediate(t->second.get());
         s.templates.erase(t);
       }
       it = s.resourceTemplates.erase(it);
