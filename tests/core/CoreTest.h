@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ExtTask.h"
 #include "engine/Assets.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
@@ -33,6 +34,7 @@ class CoreTest : public ::testing::Test {
     engine::SceneManager::ResetAll();
     engine::Time::Reset();
     engine::Time::timeScale = 1.0f;
+    Quorvane::ExtTask::globalToken = std::stop_source();
   }
 
   size_t LogCount(std::string_view text, engine::LogType type) const {
