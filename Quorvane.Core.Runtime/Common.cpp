@@ -27,9 +27,10 @@ void Common::DeleteAllSave() {
   engine::Preferences::DeleteAll();
   engine::Preferences::Save();
   engine::Preferences::Close();  // its file goes with the folder; the next use starts afresh
-  const fs::path root = engine::Application::persistentDataPath();
   std::error_code ec;
-  if (!fs::exists(fs::symlink_status(root, ec))) return;
+  // A data folder that is itself a link (a chosen --data-dir) is wiped where it points.
+  const fs::path root = fs::weakly_canonical(engine::Application::persistentDataPath(), ec);
+  if (ec || !fs::is_directory(fs::symlink_status(root, ec))) return;
   DeleteFiles(root.string());
   fs::remove_all(root, ec);  // what is left: the folders (links inside are removed, not followed)
   if (ec) engine::Log::Error("DeleteAllSave: " + root.string() + ": " + ec.message());

@@ -4,14 +4,19 @@
 // start fresh.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ExtTask.h"
+#include "engine/Application.h"
 #include "engine/Assets.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
+#include "engine/Preferences.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/async/Delay.h"
@@ -46,6 +51,29 @@ class CoreTest : public ::testing::Test {
 
   engine::LogCapture log;
   engine::HeadlessHost host{0.1f};  // big steps keep second-long waits short
+};
+
+// A private persistent data folder for one test (other runs may share the temp folder).
+class DataFolderTest : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    saved_ = engine::Application::persistentDataPath();
+    base_ = std::filesystem::temp_directory_path() /
+            ("quorvane-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(base_);
+    data_ = base_ / "data";
+    std::filesystem::create_directories(data_);
+    engine::Application::SetPersistentDataPath(data_);
+  }
+  void TearDown() override {
+    engine::Preferences::Close();
+    engine::Application::SetPersistentDataPath(saved_);
+    std::filesystem::remove_all(base_);
+    CoreTest::TearDown();
+  }
+  std::filesystem::path saved_, base_, data_;
 };
 
 // Events in the order they happened.

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include <unistd.h>
+
 #include "engine/Application.h"
 
 using namespace engine;
@@ -18,7 +20,8 @@ class PreferencesTest : public ::testing::Test {
   void SetUp() override {
     saved_ = Application::persistentDataPath();
     dir_ = fs::temp_directory_path() /
-           ("zarnick-prefs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("zarnick-prefs-" + std::to_string(::getpid()) + "-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     Application::SetPersistentDataPath(dir_);
   }
