@@ -13,8 +13,9 @@ ENGINE_REGISTER_TYPE(Animator)
 
 namespace {
 std::vector<Animator*>& EnabledAnimators() {
-  static std::vector<Animator*> list;
-  return list;
+  // Never freed: components destroyed during static destruction still remove themselves.
+  static auto* list = new std::vector<Animator*>();
+  return *list;
 }
 }  // namespace
 

@@ -17,8 +17,9 @@ constexpr float kPi = 3.14159265358979323846f;
 const glm::vec3 kGravity(0, -9.81f, 0);
 
 std::vector<ParticleSystem*>& EnabledSystems() {
-  static std::vector<ParticleSystem*> list;
-  return list;
+  // Never freed: components destroyed during static destruction still remove themselves.
+  static auto* list = new std::vector<ParticleSystem*>();
+  return *list;
 }
 
 Color Lerp(const Color& a, const Color& b, float t) {
