@@ -411,7 +411,8 @@ Json Assets::ReadJsonFile(const fs::path& file, std::string* error) {
     // Parse again with exceptions on to get the position of the fault.
     std::string msg = label + ": not valid JSON";
     try {
-      (void)Json::parse(ss.str());
+      Json probe = Json::parse(ss.str());
+      (void)probe;
     } catch (const std::exception& e) {
       msg += std::string(" (") + e.what() + ")";
     }
