@@ -86,14 +86,16 @@ TEST_F(ExtTaskTest, TheGlobalTokenCancelsEveryPendingWaitAndWhoeverAwaitsIt) {
   bool called = false, awaiterSawCancel = false;
   auto frames = ExtTask::WaitFrames(10, 1, [&] { called = true; });
   auto seconds = ExtTask::WaitSeconds(5.0f, true, [&] { called = true; });
-  auto awaiter = [&]() -> Task<void> {
+  // Named, so the captures outlive the coroutine that reads them.
+  auto awaiterBody = [&]() -> Task<void> {
     try {
       co_await ExtTask::WaitUntil([] { return false; });
     } catch (const engine::OperationCanceledException&) {
       awaiterSawCancel = true;
       throw;
     }
-  }();
+  };
+  auto awaiter = awaiterBody();
   exact.Step();
   ExtTask::globalToken.request_stop();
   exact.Step();
