@@ -59,6 +59,7 @@ void PlayerMovement::OnInputMouseDown(glm::vec3 mousePos) {
   Signals::GameAnalyticsSignals::OnRunnerLevelStartAnalytic().Raise();
   GameSignal::OnLevelPlayClick_UpgradeButtonsDisable().Raise();
   GameSignal::OnPlayerMoveStart_CollectableDistanceCalculate().Raise(this);
+  if (_cameraManager) _cameraManager->PlayerFollowCamera(true);
 }
 
 void PlayerMovement::OnInputMouseHold(glm::vec3 mousePos) {

@@ -3,11 +3,16 @@
 // horizontal drags steer it within the lane. Steering is relative: a drag across the whole
 // screen width moves it `sensivity` world units, whatever the resolution.
 #include "engine/Component.h"
+#include "engine/Container.h"
+#include "ui/CameraManager.h"
 
 namespace Project::Zarnick {
 
 class PlayerMovement : public engine::MonoBehaviour {
   ENGINE_COMPONENT(PlayerMovement, engine::MonoBehaviour, DefaultXMin, DefaultStartSpeed, defaultSensivity, BounceBackSpeed)
+  ENGINE_INJECT(_cameraManager)
+
+  engine::Ref<CameraManager> _cameraManager;
 
   float firstPos = 0.0f;     // pointer x at the last press or drag step, pixels
   float result = 0.0f;       // the last sideways step, world units
