@@ -9,5 +9,6 @@ void MyInstaller::InstallBindings() {
   c.Clear();  // bindings of an earlier scene name objects that are gone
   c.Bind(_playerMovement.get());
   c.Bind(_cameraManager.get());
+  c.Bind(_audioManager.get());
   c.Bind(_gameManager.get());
 }

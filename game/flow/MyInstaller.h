@@ -6,13 +6,15 @@
 #include "engine/Component.h"
 #include "flow/GameManager.h"
 #include "player/PlayerMovement.h"
+#include "ui/AudioManager.h"
 #include "ui/CameraManager.h"
 
 class MyInstaller : public engine::MonoBehaviour {
-  ENGINE_COMPONENT(MyInstaller, engine::MonoBehaviour, _playerMovement, _cameraManager, _gameManager)
+  ENGINE_COMPONENT(MyInstaller, engine::MonoBehaviour, _playerMovement, _cameraManager, _audioManager, _gameManager)
 
   engine::Ref<Project::Zarnick::PlayerMovement> _playerMovement;
   engine::Ref<Project::Zarnick::CameraManager> _cameraManager;
+  engine::Ref<Project::Zarnick::AudioManager> _audioManager;
   engine::Ref<Project::Zarnick::GameManager> _gameManager;
 
   void Awake() override { InstallBindings(); }
