@@ -15,6 +15,8 @@
 #include "engine/MainThread.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
+#include "engine/input/Input.h"
+#include "AutoSaveS.h"
 
 namespace zarnick::app {
 namespace fs = std::filesystem;
@@ -40,6 +42,33 @@ fs::path FindAssets(const char* argv0, const std::string& flag) {
   for (fs::path candidate : {exe.parent_path().parent_path() / "share" / "zarnick" / "assets", exe.parent_path() / "assets"})
     if (fs::is_directory(candidate, ec)) return candidate;
   return ZARNICK_BUILD_ASSETS;
+}
+
+// The start-up moments in the engine's order around the first scene load.
+bool Boot() {
+  using engine::StartupMoment;
+  for (StartupMoment m : {StartupMoment::SubsystemRegistration, StartupMoment::AfterAssembliesLoaded,
+                          StartupMoment::BeforeSplashScreen, StartupMoment::BeforeSceneLoad})
+    engine::Application::RunStartupHooks(m);
+  // Saves rely on their folder; it must exist before the first data asset is enabled.
+  Stellkit::AutoSaveS::CreateSaveFolder();
+  if (!engine::Assets::LoadScene("Main")) {
+    std::fprintf(stderr, "zarnick: cannot load the scene \"Main\" from %s\n", engine::Assets::Root().string().c_str());
+    return false;
+  }
+  engine::Application::RunStartupHooks(StartupMoment::AfterSceneLoad);
+  return true;
+}
+
+// The headless bot: a first touch, then drags from side to side, one every two seconds.
+void BotStep(int frame) {
+  const float w = static_cast<float>(engine::Screen::width);
+  const float y = static_cast<float>(engine::Screen::height) * 0.3f;
+  if (frame == 30) engine::InputBackend::Tap({w * 0.5f, y}, 1);
+  if (frame > 60 && frame % 120 == 0) {
+    const bool right = (frame / 120) % 2 == 0;
+    engine::InputBackend::Drag({w * 0.5f, y}, {right ? w * 0.8f : w * 0.2f, y}, 40);
+  }
 }
 
 }  // namespace
@@ -77,15 +106,20 @@ int Run(int argc, char** argv) {
   }
 
   engine::Application::isHeadless = true;
-  // The start-up moments in the engine's order; the first scene loads before the last one.
-  for (auto moment : {engine::StartupMoment::SubsystemRegistration, engine::StartupMoment::AfterAssembliesLoaded,
-                      engine::StartupMoment::BeforeSplashScreen, engine::StartupMoment::BeforeSceneLoad})
-    engine::Application::RunStartupHooks(moment);
-  engine::Application::RunStartupHooks(engine::StartupMoment::AfterSceneLoad);
+  if (!Boot()) return 1;
   engine::HeadlessHost host;
   int frames = opt.frames > 0 ? opt.frames : 600;
-  for (int i = 0; i < frames && !engine::Application::QuitRequested(); ++i) host.Step();
+  for (int i = 0; i < frames && !engine::Application::QuitRequested(); ++i) {
+    BotStep(i);
+    host.Step();
+  }
+  if (auto* runner = engine::GameObject::FindWithTag("Player")) {
+    glm::vec3 p = runner->transform()->position();
+    std::printf("zarnick: %d frames, runner at x %.2f z %.2f\n", frames, p.x, p.z);
+  }
   engine::SceneManager::ResetAll();
+  // Assets go before the process's static tables do.
+  engine::Assets::UnloadAll();
   return 0;
 }
 
