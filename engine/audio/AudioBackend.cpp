@@ -15,13 +15,14 @@ void HeadlessAudioBackend::Play(VoiceId voice, const AudioClip& clip, float volu
   std::erase_if(voices_, [voice](const Voice& v) { return v.id == voice; });
   const double now = Time::unscaledTimeAsDouble;
   voices_.push_back({voice, now, clip.length, loop, volume});
-  events_.push_back({Event::Kind::Play, voice, clip.name, volume, EffectiveVolume(volume), now});
+  ++playCounts_[clip.name];
+  Record({Event::Kind::Play, voice, clip.name, volume, EffectiveVolume(volume), now});
 }
 
 void HeadlessAudioBackend::Stop(VoiceId voice) {
   auto it = std::find_if(voices_.begin(), voices_.end(), [voice](const Voice& v) { return v.id == voice; });
   if (it == voices_.end()) return;
-  events_.push_back({Event::Kind::Stop, voice, {}, it->volume, EffectiveVolume(it->volume), Time::unscaledTimeAsDouble});
+  Record({Event::Kind::Stop, voice, {}, it->volume, EffectiveVolume(it->volume), Time::unscaledTimeAsDouble});
   voices_.erase(it);
 }
 
@@ -42,8 +43,15 @@ float HeadlessAudioBackend::VoiceVolume(VoiceId voice) const {
   return 0;
 }
 
+void HeadlessAudioBackend::Record(Event e) {
+  constexpr size_t kKeep = 4096;
+  if (events_.size() >= 2 * kKeep) events_.erase(events_.begin(), events_.begin() + kKeep);
+  events_.push_back(std::move(e));
+}
+
 int HeadlessAudioBackend::PlayCount(const std::string& clip) const {
-  return static_cast<int>(std::count_if(events_.begin(), events_.end(), [&](const Event& e) { return e.kind == Event::Kind::Play && e.clip == clip; }));
+  auto it = playCounts_.find(clip);
+  return it == playCounts_.end() ? 0 : it->second;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 // starts a clip and again whenever the master volume changes (it looks once per frame, in
 // Update).
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,9 +52,13 @@ class HeadlessAudioBackend : public AudioBackend {
   void SetVolume(VoiceId voice, float volume) override;
   bool IsPlaying(VoiceId voice) const override;
 
+  // The most recent requests (a long headless run keeps only the last few thousand).
   const std::vector<Event>& events() const { return events_; }
-  int PlayCount(const std::string& clip) const;
-  void Clear() { events_.clear(); }
+  int PlayCount(const std::string& clip) const;  // every play of the clip since Clear
+  void Clear() {
+    events_.clear();
+    playCounts_.clear();
+  }
   float VoiceVolume(VoiceId voice) const;  // the source volume last set on the voice
 
  private:
@@ -64,8 +69,10 @@ class HeadlessAudioBackend : public AudioBackend {
     bool loop;
     float volume;
   };
+  void Record(Event e);
   std::vector<Voice> voices_;
   std::vector<Event> events_;
+  std::map<std::string, int> playCounts_;
 };
 
 class Audio {

@@ -1,18 +1,17 @@
 #include "engine/haptics/Haptics.h"
 
-#include <algorithm>
-
 #include "engine/Time.h"
 
 namespace engine {
 
 void HeadlessHapticBackend::Play(HapticPreset preset, const HapticPattern&) {
+  constexpr size_t kKeep = 4096;
+  if (impacts_.size() >= 2 * kKeep) impacts_.erase(impacts_.begin(), impacts_.begin() + kKeep);
   impacts_.push_back({preset, Time::unscaledTimeAsDouble});
+  ++counts_[static_cast<int>(preset)];
 }
 
-int HeadlessHapticBackend::Count(HapticPreset preset) const {
-  return static_cast<int>(std::count_if(impacts_.begin(), impacts_.end(), [preset](const Impact& i) { return i.preset == preset; }));
-}
+int HeadlessHapticBackend::Count(HapticPreset preset) const { return counts_[static_cast<int>(preset)]; }
 
 namespace {
 std::unique_ptr<HapticBackend>& Installed() {

@@ -28,12 +28,17 @@ class HeadlessHapticBackend : public HapticBackend {
     double time;  // unscaled seconds
   };
   void Play(HapticPreset preset, const HapticPattern& pattern) override;
+  // The most recent impacts (a long headless run keeps only the last few thousand).
   const std::vector<Impact>& impacts() const { return impacts_; }
-  int Count(HapticPreset preset) const;
-  void Clear() { impacts_.clear(); }
+  int Count(HapticPreset preset) const;  // every impact of the preset since Clear
+  void Clear() {
+    impacts_.clear();
+    counts_[0] = counts_[1] = counts_[2] = 0;
+  }
 
  private:
   std::vector<Impact> impacts_;
+  int counts_[3] = {0, 0, 0};
 };
 
 class Haptics {

@@ -1,5 +1,7 @@
 // Analytics: one JSON line per level event in the data folder, logged; failures are logged
 // and reported, never fatal.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>

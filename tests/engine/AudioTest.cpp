@@ -62,6 +62,12 @@ TEST_F(AudioFixture, EveryPlayRestartsTheOneVoiceAndCutsTheClipBefore) {
   source->Stop();
   EXPECT_FALSE(source->isPlaying());
   EXPECT_EQ(rec->events().back().kind, Kind::Stop);
+
+  // A long bot run: the record stays bounded, the counts stay exact.
+  for (int i = 0; i < 20000; ++i) source->Play();
+  EXPECT_EQ(rec->PlayCount("pop"), 20003);
+  EXPECT_LE(rec->events().size(), 8192u);
+  EXPECT_EQ(rec->events().back().kind, Kind::Play);
 }
 
 TEST_F(AudioFixture, MasterVolumeScalesWhatIsHeardAndVolumeChangesReachThePlayingVoice) {

@@ -20,6 +20,9 @@ TEST(Haptics, PresetsReachTheBackendInOrderWithDistinctStrengths) {
   EXPECT_EQ(rec->impacts()[1].preset, HapticPreset::Soft);
   EXPECT_EQ(rec->impacts()[2].preset, HapticPreset::Heavy);
   EXPECT_EQ(rec->Count(HapticPreset::Medium), 2);
+  for (int i = 0; i < 10000; ++i) Haptics::Play(HapticPreset::Soft);
+  EXPECT_EQ(rec->Count(HapticPreset::Soft), 10001);
+  EXPECT_LE(rec->impacts().size(), 8192u) << "a long run keeps a bounded record";
 
   const auto& soft = Haptics::Pattern(HapticPreset::Soft);
   const auto& medium = Haptics::Pattern(HapticPreset::Medium);
