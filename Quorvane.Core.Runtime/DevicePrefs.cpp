@@ -19,37 +19,38 @@ const std::string& DevicePrefs::_keyPrefix() {
 
 std::string DevicePrefs::PerDeviceKey(const std::string& key) { return _keyPrefix() + key; }
 
-std::string DevicePrefs::GetString(const std::string& key, const std::string& defaultValue) {
-  const std::string device = PerDeviceKey(key);
-  std::string v = Preferences::GetString(device, unexistingString);
-  if (v != unexistingString) return v;
-  v = Preferences::GetString(key, unexistingString);
-  if (v == unexistingString) return defaultValue;
-  Preferences::SetString(device, v);
+namespace {
+
+// Per-device value if there is one; else a value under the plain key moves to the per-device
+// key; else the default. A stored sentinel counts as nothing stored.
+template <class T, class Get, class Set, class IsSentinel>
+T ReadMigrating(const std::string& key, const std::string& device, const T& defaultValue, const T& sentinel,
+                Get get, Set set, IsSentinel isSentinel) {
+  T v = get(device, sentinel);
+  if (!isSentinel(v)) return v;
+  v = get(key, sentinel);
+  if (isSentinel(v)) return defaultValue;
+  set(device, v);
   Preferences::DeleteKey(key);
   return v;
+}
+
+}  // namespace
+
+std::string DevicePrefs::GetString(const std::string& key, const std::string& defaultValue) {
+  const std::string sentinel = unexistingString;
+  return ReadMigrating(key, PerDeviceKey(key), defaultValue, sentinel, &Preferences::GetString,
+                       &Preferences::SetString, [&](const std::string& v) { return v == sentinel; });
 }
 
 int DevicePrefs::GetInt(const std::string& key, int defaultValue) {
-  const std::string device = PerDeviceKey(key);
-  int v = Preferences::GetInt(device, unexistingInt);
-  if (v != unexistingInt) return v;
-  v = Preferences::GetInt(key, unexistingInt);
-  if (v == unexistingInt) return defaultValue;
-  Preferences::SetInt(device, v);
-  Preferences::DeleteKey(key);
-  return v;
+  return ReadMigrating(key, PerDeviceKey(key), defaultValue, unexistingInt, &Preferences::GetInt, &Preferences::SetInt,
+                       [](int v) { return v == unexistingInt; });
 }
 
 float DevicePrefs::GetFloat(const std::string& key, float defaultValue) {
-  const std::string device = PerDeviceKey(key);
-  float v = Preferences::GetFloat(device, unexistingFloat);
-  if (!Helper::Approximately(v, unexistingFloat)) return v;
-  v = Preferences::GetFloat(key, unexistingFloat);
-  if (Helper::Approximately(v, unexistingFloat)) return defaultValue;
-  Preferences::SetFloat(device, v);
-  Preferences::DeleteKey(key);
-  return v;
+  return ReadMigrating(key, PerDeviceKey(key), defaultValue, unexistingFloat, &Preferences::GetFloat,
+                       &Preferences::SetFloat, [](float v) { return Helper::Approximately(v, unexistingFloat); });
 }
 
 void DevicePrefs::SetString(const std::string& key, const std::string& value) {

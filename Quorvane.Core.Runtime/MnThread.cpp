@@ -9,6 +9,7 @@
 #include <concurrentqueue/concurrentqueue.h>
 
 #include <exception>
+#include <string>
 #include <thread>
 
 #include "ExtTask.h"
@@ -22,6 +23,18 @@ namespace {
 moodycamel::ConcurrentQueue<std::function<void()>>& ActionQueue() {
   static moodycamel::ConcurrentQueue<std::function<void()>> queue;
   return queue;
+}
+
+// A failure is logged and goes no further: a queued one would otherwise cost every later action
+// of the pass, and one on a thread of its own would end the process.
+void RunLogged(const std::function<void()>& action, const char* where) {
+  try {
+    action();
+  } catch (const std::exception& e) {
+    engine::Log::Exception(e);
+  } catch (...) {
+    engine::Log::Exception(std::string("MnThread: unknown exception in ") + where);
+  }
 }
 
 }  // namespace
@@ -49,15 +62,7 @@ void MnThread::DrainOnce() {
   // Actions enqueued meanwhile (by the actions or by other threads) run in this same pass.
   std::function<void()> action;
   while (ActionQueue().try_dequeue(action)) {
-    if (!action) continue;
-    // One failing action must not cost every later one: log it and go on.
-    try {
-      action();
-    } catch (const std::exception& e) {
-      engine::Log::Exception(e);
-    } catch (...) {
-      engine::Log::Exception("MnThread: unknown exception in a queued action");
-    }
+    if (action) RunLogged(action, "a queued action");
     action = nullptr;
   }
 }
@@ -69,15 +74,7 @@ void MnThread::ExecuteInThread(std::function<void()> call, bool useMainThread, T
   }
   std::thread([call = std::move(call), priority] {
     ApplyThreadPriority(priority);
-    if (!call) return;
-    // Nothing would observe a failure here; an escaping exception would end the process.
-    try {
-      call();
-    } catch (const std::exception& e) {
-      engine::Log::Exception(e);
-    } catch (...) {
-      engine::Log::Exception("MnThread: unknown exception in a thread action");
-    }
+    if (call) RunLogged(call, "a thread action");
   }).detach();
 }
 

@@ -1,0 +1,204 @@
+// The one-shot local HTTP listener, answered by a real HTTP client over loopback.
+#include "HttpListenerTask.h"
+
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "CoreTest.h"
+
+using namespace Quorvane;
+using engine::Task;
+
+namespace {
+
+// A port nothing listens on right now.
+int FreePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+struct Reply {
+  int status = -1;  // -1: no connection
+  std::string body, contentType;
+};
+
+class HttpListenerTaskTest : public coretest::CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    port = FreePort();
+    prefix = "http://127.0.0.1:" + std::to_string(port) + "/quor/";
+  }
+
+  // Sends one request from another thread while the frames run.
+  std::future<Reply> Request(std::string target) {
+    return std::async(std::launch::async, [this, target] {
+      httplib::Client client("127.0.0.1", port);
+      client.set_connection_timeout(5);
+      client.set_read_timeout(10);
+      Reply r;
+      for (int attempt = 0; attempt < 50; ++attempt) {
+        if (auto res = client.Get(target.c_str())) {
+          r.status = res->status;
+          r.body = res->body;
+          r.contentType = res->get_header_value("Content-Type");
+          return r;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      return r;
+    });
+  }
+
+  // Frames until `task` ends (bounded in real time).
+  void RunUntilEnded(const Task<void>& task) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!task.IsCompleted() && std::chrono::steady_clock::now() < deadline) {
+      host.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  bool Listening() {
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(1);
+    return static_cast<bool>(client.Get("/quor/"));
+  }
+
+  int port = 0;
+  std::string prefix;
+};
+
+TEST_F(HttpListenerTaskTest, OneRequestWithParametersIsAnsweredReportedAndEndsTheWait) {
+  const struct {
+    const char* query;
+    QueryDictionary expected;
+  } cases[] = {
+      {"?p=1&q=2", {{"p", "1"}, {"q", "2"}}},
+      {"?a=1&a=2", {{"a", "1,2"}}},
+      {"?z=last&name=J%C3%BCrgen%20K&z=again", {{"z", "last,again"}, {"name", "J\xC3\xBCrgen K"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    port = FreePort();
+    prefix = "http://127.0.0.1:" + std::to_string(port) + "/quor/";
+    std::vector<QueryDictionary> received;
+    bool onMain = false;
+    float answeredAt = -1.0f;
+    auto task = HttpListenerTask::ListenAsync(prefix, [&](const QueryDictionary& d) {
+      received.push_back(d);
+      onMain = engine::MainThread::IsMainThread();
+      answeredAt = engine::Time::unscaledTime;
+    });
+    const float startedAt = engine::Time::unscaledTime;
+    auto reply = Request(std::string("/quor/") + c.query);
+    RunUntilEnded(task);
+    ASSERT_TRUE(task.IsCompletedSuccessfully());
+    const Reply r = reply.get();
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "You can safely close this window now.");
+    EXPECT_EQ(r.contentType, "text/plain");
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], c.expected);
+    EXPECT_TRUE(onMain);
+    EXPECT_GE(answeredAt - startedAt, 1.0f - 1e-4f);  // the pause comes before every wait
+    EXPECT_FALSE(Listening());
+  }
+}
+
+TEST_F(HttpListenerTaskTest, ARequestWithoutParametersEndsTheWaitSilently) {
+  bool called = false;
+  auto task = HttpListenerTask::ListenAsync(prefix, [&](const QueryDictionary&) { called = true; });
+  auto reply = Request("/quor/page");
+  RunUntilEnded(task);
+  EXPECT_TRUE(task.IsCompletedSuccessfully());
+  const Reply r = reply.get();
+  EXPECT_EQ(r.status, 204);
+  EXPECT_TRUE(r.body.empty());
+  EXPECT_FALSE(called);
+  EXPECT_FALSE(Listening());
+}
+
+TEST_F(HttpListenerTaskTest, RequestsOutsideThePrefixAreNotTheOneItWaitsFor) {
+  QueryDictionary got;
+  auto task = HttpListenerTask::ListenAsync(prefix, [&](const QueryDictionary& d) { got = d; });
+  EXPECT_EQ(Request("/other/?x=1").get().status, 404);
+  EXPECT_EQ(Request("/quorum/?x=1").get().status, 404);
+  auto reply = Request("/quor/sub/?y=2");
+  RunUntilEnded(task);
+  EXPECT_EQ(reply.get().status, 200);
+  EXPECT_EQ(got, (QueryDictionary{{"y", "2"}}));
+}
+
+TEST_F(HttpListenerTaskTest, StoppingFromElsewhereEndsTheWaitInOrder) {
+  std::stop_source stop;
+  bool called = false;
+  auto task = HttpListenerTask::ListenAsync(prefix, [&](const QueryDictionary&) { called = true; }, stop.get_token());
+  host.RunSeconds(1.5f);  // now waiting for a request
+  std::thread([&] { stop.request_stop(); }).join();
+  RunUntilEnded(task);
+  EXPECT_TRUE(task.IsCompletedSuccessfully());
+  EXPECT_FALSE(called);
+  EXPECT_FALSE(Listening());
+}
+
+TEST_F(HttpListenerTaskTest, ACallbackFailureStillAnswersAndFailsTheTask) {
+  auto task = HttpListenerTask::ListenAsync(prefix, [](const QueryDictionary&) { throw std::runtime_error("cb"); });
+  auto reply = Request("/quor/?k=v");
+  RunUntilEnded(task);
+  EXPECT_TRUE(task.IsFaulted());
+  EXPECT_EQ(reply.get().body, "You can safely close this window now.");
+  EXPECT_FALSE(Listening());
+}
+
+TEST_F(HttpListenerTaskTest, OnlyTheNamedHostIsBound) {
+  const std::string port_ = std::to_string(port);
+  for (const std::string& url : std::vector<std::string>{"http://*:" + port_ + "/", "http://+:" + port_ + "/", "http://example.com:" + port_ + "/",
+                                "https://127.0.0.1:" + port_ + "/", "http://127.0.0.1:" + port_ + "/no-slash",
+                                "http://127.0.0.1:99999/"}) {
+    SCOPED_TRACE(url);
+    auto task = HttpListenerTask::ListenAsync(url, nullptr);
+    ASSERT_TRUE(task.IsFaulted());
+    EXPECT_THROW(std::rethrow_exception(task.Failures().front()), std::invalid_argument);
+  }
+  auto local = HttpListenerTask::ListenAsync("http://localhost:" + port_ + "/", nullptr);
+  EXPECT_FALSE(local.IsCompleted());
+  auto reply = Request("/?done=1");  // localhost is the loopback address
+  RunUntilEnded(local);
+  EXPECT_TRUE(local.IsCompletedSuccessfully());
+  EXPECT_EQ(reply.get().status, 200);
+}
+
+TEST(HttpQuery, ParsesNamesValuesAndOddPieces) {
+  const struct {
+    const char* query;
+    QueryDictionary expected;
+  } cases[] = {
+      {"", {}},
+      {"&&", {}},
+      {"flag", {{"", "flag"}}},
+      {"=x&=y", {{"", "x,y"}}},
+      {"a=1&b=&a=3", {{"a", "1,3"}, {"b", ""}}},
+      {"bad=%zz%4", {{"bad", "%zz%4"}}},
+      {"sp=a%20b+c", {{"sp", "a b c"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    EXPECT_EQ(HttpListenerTask::ParseQuery(c.query), c.expected);
+  }
+}
+
+}  // namespace
