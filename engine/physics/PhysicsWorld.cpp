@@ -40,8 +40,11 @@ bool TriggerPair(const ColliderState* x, const ColliderState* y) {
   return x != y && x->owner->gameObject() != y->owner->gameObject() && (x->trigger || y->trigger);
 }
 
+// A body meets solid colliders that belong to no body, except those below it in the hierarchy:
+// they move with it and would only push it around.
 bool BodyMeetsCollider(const BodyState* b, const ColliderState* c) {
-  return b->solidCount > 0 && !c->trigger && !c->partOfBody && c->owner->gameObject() != b->owner->gameObject();
+  return b->solidCount > 0 && !c->trigger && !c->partOfBody && c->owner->gameObject() != b->owner->gameObject() &&
+         !c->owner->transform()->IsChildOf(b->owner->transform());
 }
 
 std::shared_ptr<btCollisionShape> MakeShape(const Collider::WorldShape& ws) {
@@ -347,6 +350,7 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
     body.setMassProps(0.0f, btVector3(0, 0, 0));
     body.setLinearVelocity(btVector3(0, 0, 0));
     body.setAngularVelocity(btVector3(0, 0, 0));
+    rb.velocity = rb.angularVelocity = glm::vec3(0.0f);
     body.forceActivationState(DISABLE_DEACTIVATION);
   } else {
     body.setCollisionFlags(flags);

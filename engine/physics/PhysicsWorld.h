@@ -18,8 +18,10 @@
 // overlaps: each candidate pair from the broadphase is tested exactly, and each collider that
 // moved since the last pass is also swept from where it was, so a pair it passed through
 // counts as entered and left. Events are collected first and dispatched afterwards: ended
-// contacts, then begun ones, each ordered by the colliders' creation order. A handler may
-// change anything; every event is re-validated before it is delivered.
+// contacts, then begun ones, each ordered by the colliders' creation order, the older
+// collider's object first. Every component of an active object hears the call, disabled
+// behaviours too (so that a contact can switch one on). A handler may change anything; every
+// event is re-validated before it is delivered.
 //
 // A collider that leaves the world (disabled, deactivated, destroyed) ends its contacts at
 // once: the exit is delivered right then, while both colliders still exist, to every side
