@@ -77,6 +77,11 @@ int Run(int argc, char** argv) {
   }
 
   engine::Application::isHeadless = true;
+  // The start-up moments in the engine's order; the first scene loads before the last one.
+  for (auto moment : {engine::StartupMoment::SubsystemRegistration, engine::StartupMoment::AfterAssembliesLoaded,
+                      engine::StartupMoment::BeforeSplashScreen, engine::StartupMoment::BeforeSceneLoad})
+    engine::Application::RunStartupHooks(moment);
+  engine::Application::RunStartupHooks(engine::StartupMoment::AfterSceneLoad);
   engine::HeadlessHost host;
   int frames = opt.frames > 0 ? opt.frames : 600;
   for (int i = 0; i < frames && !engine::Application::QuitRequested(); ++i) host.Step();

@@ -411,7 +411,8 @@ Json Assets::ReadJsonFile(const fs::path& file, std::string* error) {
     // Parse again with exceptions on to get the position of the fault.
     std::string msg = label + ": not valid JSON";
     try {
-      (void)Json::parse(ss.str());
+      Json probe = Json::parse(ss.str());
+      (void)probe;
     } catch (const std::exception& e) {
       msg += std::string(" (") + e.what() + ")";
     }
@@ -496,12 +497,32 @@ DataAsset* Assets::BuildDataAssetJson(const Json& doc, const std::string& name, 
   return asset;
 }
 
+namespace {
+// Kept apart from the store: UnloadAll forgets the assets, not how to make the built-in ones.
+std::map<std::string, std::function<DataAsset*()>, std::less<>>& Builtins() {
+  static std::map<std::string, std::function<DataAsset*()>, std::less<>> makers;
+  return makers;
+}
+}  // namespace
+
+void Assets::RegisterBuiltin(std::string name, std::function<DataAsset*()> make) {
+  Builtins()[std::move(name)] = std::move(make);
+}
+
 DataAsset* Assets::LoadDataAsset(std::string_view name) {
   Store& s = St();
   if (auto it = s.data.find(name); it != s.data.end()) return it->second.get();
   fs::path file = FindFile("data", name);
   if (file.empty()) file = FindFile("resources", name);
-  if (file.empty()) return nullptr;
+  if (file.empty()) {
+    auto b = Builtins().find(name);
+    if (b == Builtins().end()) return nullptr;
+    DataAsset* made = b->second();
+    if (!made) return nullptr;
+    made->name = std::string(name);
+    Register(made);
+    return made;
+  }
   std::string err;
   Json j = ReadJsonFile(file, &err);
   if (j.is_discarded()) {

@@ -49,6 +49,10 @@ class Assets {
     return t;
   }
   static void Register(DataAsset* asset);  // takes ownership, calls OnEnable
+  // An asset the engine makes in code when no file of that name exists (the primitive meshes,
+  // the white texture), so that asset files can name it like any other. The store owns what
+  // `make` returns; it is made again after UnloadAll.
+  static void RegisterBuiltin(std::string name, std::function<DataAsset*()> make);
 
   // Builds the scene file into the active scene (which is reset first). False on failure.
   static bool LoadScene(std::string_view name);

@@ -1,0 +1,257 @@
+#include "AutoSaveS.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "engine/Application.h"
+#include "engine/Log.h"
+
+namespace fs = std::filesystem;
+using engine::Json;
+using engine::Log;
+
+namespace Stellkit {
+
+ENGINE_REGISTER_TYPE(AutoSaveS)
+
+namespace {
+
+bool IsFile(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+std::optional<std::string> ReadWhole(const fs::path& p, std::string& error) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) {
+    error = "read failed";
+    return std::nullopt;
+  }
+  return ss.str();
+}
+
+// Writes `text` to a temporary file beside `target`, flushes it to the disk and renames it over
+// `target`, so that a crash or a full disk leaves either the old file or the new one, whole.
+bool WriteAtomically(const fs::path& target, const std::string& text, std::string& error) {
+  const fs::path temp = target.string() + ".tmp";
+  auto fail = [&](const char* step) {
+    error = std::string(step) + ": " + std::strerror(errno);
+    ::unlink(temp.c_str());
+    return false;
+  };
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail("open");
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      int saved = errno;
+      ::close(fd);
+      errno = saved;
+      return fail("write");
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return fail("flush");
+  }
+  if (::close(fd) != 0) return fail("close");
+  if (::rename(temp.c_str(), target.c_str()) != 0) return fail("rename");
+  // Make the rename itself durable; a failure here no longer risks the data.
+  if (int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+std::string TimeStamp() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &utc);
+  return buf;
+}
+
+// Copies a file that failed to load next to itself, unless an identical copy is already there
+// (the same bad file is loaded more than once per run, and again on the next start).
+void KeepAside(const fs::path& source, const std::string& text, const engine::Object* context) {
+  const std::string prefix = source.filename().string() + ".";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(source.parent_path(), ec)) {
+    const std::string n = entry.path().filename().string();
+    if (!n.starts_with(prefix) || !n.ends_with(".corrupt")) continue;
+    std::string ignored;
+    if (auto other = ReadWhole(entry.path(), ignored); other && *other == text) return;
+  }
+  fs::path copy = source.string() + "." + TimeStamp() + ".corrupt";
+  for (int i = 1; fs::exists(copy, ec); ++i)
+    copy = source.string() + "." + TimeStamp() + "-" + std::to_string(i) + ".corrupt";
+  std::string error;
+  if (WriteAtomically(copy, text, error))
+    Log::Warning("Kept the unreadable save " + source.string() + " as " + copy.string(), context);
+  else
+    Log::Error("Could not keep the unreadable save " + source.string() + " aside: " + error, context);
+}
+
+class Collect final : public RuntimeDataVisitor {
+ public:
+  void Visit(const RuntimeData& field) override { out[field.name()] = field.Write(ctx); }
+  Json out = Json::object();
+  engine::WriteContext ctx;
+};
+
+class Merge final : public RuntimeDataVisitor {
+ public:
+  Merge(const Json& doc, const fs::path& source, const AutoSaveS* owner) : doc_(doc), owner_(owner) {
+    ctx_.file = source.string();
+    ctx_.errors = &errors;
+    ctx_.reportUnknownMembers = false;  // records keep what they know, as the object does
+  }
+  void Visit(const RuntimeData& field) override {
+    auto it = doc_.find(field.name());
+    if (it == doc_.end()) return;
+    const std::string name = field.name();
+    if (it->is_structured()) Log::Info("jToken:" + name, owner_);
+    else if (field.isEnum()) Log::Info("IsEnum:" + name, owner_);
+    else Log::Info("other:" + name, owner_);
+    engine::ReadContext::Scope scope(ctx_, name);
+    field.Read(*it, ctx_);
+    if (!errors.empty()) stopped = true;
+  }
+  std::vector<std::string> errors;
+
+ private:
+  const Json& doc_;
+  const AutoSaveS* owner_;
+  engine::ReadContext ctx_;
+};
+
+}  // namespace
+
+fs::path AutoSaveS::SaveFolder() { return fs::path(engine::Application::persistentDataPath().string() + "/QuorSave"); }
+
+void AutoSaveS::CreateSaveFolder() {
+  std::error_code ec;
+  fs::create_directories(SaveFolder(), ec);
+  if (ec) Log::Error("Could not create the save folder " + SaveFolder().string() + ": " + ec.message());
+}
+
+std::string AutoSaveS::fullSavePath() const {
+  return engine::Application::persistentDataPath().string() + "/QuorSave/" + savePath + ".json";
+}
+
+std::string AutoSaveS::legacySavePath() const {
+  return engine::Application::persistentDataPath().string() + "/" + savePath;
+}
+
+void AutoSaveS::OnEnable() {
+  if (autoLoad && !isLoaded) Load();
+}
+
+void AutoSaveS::OnDisable() {}
+
+void AutoSaveS::OnValidate() {
+  if (savePath.find_first_not_of(" \t\r\n\f\v") == std::string::npos) Log::Warning("Please set savepath!:" + name, this);
+}
+
+void AutoSaveS::VisitRuntimeData(RuntimeDataVisitor&) {}
+
+void AutoSaveS::Save() {
+  Collect collect;
+  VisitRuntimeData(collect);
+  const std::string text = collect.out.dump(2, ' ', false, Json::error_handler_t::replace);
+  const fs::path file = fullSavePath();
+  std::string error;
+  if (!WriteAtomically(file, text, error)) {
+    // The values stay in memory and go out with the next save.
+    Log::Error(name + ":Save:" + file.string() + ": " + error, this);
+    return;
+  }
+  // Only now is the legacy file redundant.
+  const fs::path legacy = legacySavePath();
+  if (IsFile(legacy)) {
+    std::error_code ec;
+    fs::remove(legacy, ec);
+  }
+}
+
+void AutoSaveS::Load() {
+  isLoaded = true;
+  std::string text;
+  fs::path source;
+  for (const fs::path& candidate : {fs::path(fullSavePath()), fs::path(legacySavePath())}) {
+    if (!text.empty() || !IsFile(candidate)) continue;
+    std::string error;
+    auto content = ReadWhole(candidate, error);
+    if (!content) {
+      Log::Error(name + ":Load:" + candidate.string() + ": " + error, this);
+      return;
+    }
+    text = std::move(*content);
+    source = candidate;
+  }
+  if (text.empty()) {
+    Log::Warning("Can Not Found Save:" + savePath, this);
+    return;
+  }
+
+  std::string_view body = text;
+  if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+  Json doc;
+  std::string parseError;
+  try {
+    doc = Json::parse(body);
+    if (!doc.is_object()) parseError = "expected a JSON object";
+  } catch (const Json::exception& e) {
+    parseError = e.what();
+  }
+  if (!parseError.empty()) {
+    Log::Error(name + ":Load:" + source.string() + ": " + parseError, this);
+    KeepAside(source, text, this);
+    return;
+  }
+
+  Merge merge(doc, source, this);
+  VisitRuntimeData(merge);
+  if (!merge.errors.empty()) {
+    for (const auto& e : merge.errors) Log::Error(name + ":Load:" + e, this);
+    KeepAside(source, text, this);
+  }
+}
+
+void AutoSaveS::ClearSave() {
+  const fs::path file = fullSavePath();
+  if (IsFile(file)) {
+    std::error_code ec;
+    fs::remove(file, ec);
+  }
+}
+
+void AutoSaveS::OpenSaveFile() {
+  const std::string file = fullSavePath();
+  if (IsFile(file)) engine::Application::OpenURL(file);
+  else Log::Warning(name + ":file not exist:" + file, this);
+}
+
+}  // namespace Stellkit

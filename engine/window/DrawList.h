@@ -1,0 +1,64 @@
+#pragma once
+// What the renderer draws in one frame, gathered from the scene before any GL call: the view,
+// the light, the meshes with their colours and the particle billboards. Keeping the scene walk
+// apart from the GL code lets the walk be tested without a context and lets tests submit a
+// known scene directly.
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <vector>
+
+#include "engine/Rect.h"
+#include "engine/window/PrimitiveMeshes.h"
+
+namespace engine::window {
+
+struct DrawView {
+  glm::mat4 view{1.0f};        // world -> camera (left-handed, camera looks along +Z)
+  glm::mat4 projection{1.0f};  // camera -> clip
+  glm::vec3 position{0.0f};
+  glm::vec3 forward{0, 0, 1};
+  Rect pixelRect{0, 0, 0, 0};  // viewport, origin bottom-left; empty means the whole window
+  bool clearSky = true;        // clear with the sky gradient (the first camera of the frame)
+};
+
+struct DrawLight {
+  glm::vec3 direction{0.35f, -0.85f, 0.4f};  // the way the light travels
+  glm::vec3 color{1.0f, 0.97f, 0.92f};
+  glm::vec3 skyAmbient{0.62f, 0.70f, 0.82f};
+  glm::vec3 groundAmbient{0.42f, 0.38f, 0.36f};
+  glm::vec3 skyTop{0.36f, 0.66f, 0.98f};
+  glm::vec3 skyHorizon{0.80f, 0.91f, 1.0f};
+  float fogStart = 60.0f;
+  float fogEnd = 160.0f;
+  float shadowRadius = 30.0f;       // half size of the shadowed region around the focus
+  float shadowFocusDistance = 14.0f;  // how far ahead of the camera that region is centred
+};
+
+struct DrawItem {
+  MeshShape shape = MeshShape::Cube;
+  glm::mat4 model{1.0f};
+  glm::vec4 color{1.0f};
+  bool castShadow = true;
+};
+
+struct DrawBillboard {
+  glm::vec3 position{0.0f};
+  float size = 0.2f;
+  glm::vec4 color{1.0f};
+};
+
+struct DrawList {
+  std::vector<DrawView> views;  // drawn in order (cameras by depth)
+  DrawLight light;
+  std::vector<DrawItem> items;
+  std::vector<DrawBillboard> billboards;
+  void Clear() {
+    views.clear();
+    items.clear();
+    billboards.clear();
+    light = DrawLight{};
+  }
+};
+
+}  // namespace engine::window

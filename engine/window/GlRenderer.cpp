@@ -1,0 +1,446 @@
+#include "engine/window/GlRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
+#include <numeric>
+#include <vector>
+
+namespace engine::window {
+namespace {
+
+const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vLight;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = uNormalMat * aNormal;
+  vLight = uLightViewProj * w;
+  gl_Position = uViewProj * w;
+}
+)";
+
+// Hemisphere ambient plus a key light, a touch of specular and rim so that saturated
+// colours stay bright and shapes read at a glance; shadows filtered over a small disc.
+const char* kMeshFs = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vLight;
+uniform vec4 uColor;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform sampler2DShadow uShadow;
+uniform float uShadowTexel;
+out vec4 fragColor;
+
+const vec2 kDisc[12] = vec2[](
+  vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457), vec2(-0.203, 0.621),
+  vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767), vec2(0.185, -0.893),
+  vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
+
+float Shadow(vec3 n) {
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float slope = 1.0 - max(dot(n, -uLightDir), 0.0);
+  float bias = uShadowTexel * (1.5 + 3.0 * slope);
+  float lit = 0.0;
+  for (int i = 0; i < 12; ++i)
+    lit += texture(uShadow, vec3(p.xy + kDisc[i] * uShadowTexel * 2.5, p.z - bias));
+  return lit / 12.0;
+}
+
+void main() {
+  vec3 n = normalize(vNormal);
+  vec3 l = -normalize(uLightDir);
+  vec3 v = normalize(uCamPos - vWorld);
+  float ndl = max(dot(n, l), 0.0);
+  float sh = ndl > 0.0 ? Shadow(n) : 1.0;
+  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  vec3 base = uColor.rgb;
+  vec3 color = base * (ambient * 0.62 + uLightColor * ndl * mix(0.35, 1.0, sh) * 0.62);
+  vec3 h = normalize(l + v);
+  color += uLightColor * pow(max(dot(n, h), 0.0), 40.0) * 0.18 * ndl * sh;
+  color += uSkyAmbient * pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.12;
+  float f = smoothstep(uFog.x, uFog.y, distance(uCamPos, vWorld));
+  fragColor = vec4(mix(color, uFogColor, f), uColor.a);
+}
+)";
+
+const char* kShadowVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uLightMvp;
+void main() { gl_Position = uLightMvp * vec4(aPos, 1.0); }
+)";
+const char* kShadowFs = R"(#version 330 core
+void main() {}
+)";
+
+// One triangle covering the screen, no vertex buffer.
+const char* kSkyVs = R"(#version 330 core
+out float vY;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vY = p.y * 0.5 + 0.5;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+const char* kSkyFs = R"(#version 330 core
+in float vY;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+out vec4 fragColor;
+void main() { fragColor = vec4(mix(uHorizon, uTop, smoothstep(0.0, 1.0, vY)), 1.0); }
+)";
+
+const char* kBillboardVs = R"(#version 330 core
+layout(location = 0) in vec3 aCenter;
+layout(location = 1) in float aSize;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uView;
+uniform mat4 uProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vec2 corner = vec2((gl_VertexID & 1) != 0 ? 1.0 : -1.0, (gl_VertexID & 2) != 0 ? 1.0 : -1.0);
+  vec4 c = uView * vec4(aCenter, 1.0);
+  c.xy += corner * aSize * 0.5;
+  vUv = corner;
+  vColor = aColor;
+  gl_Position = uProj * c;
+}
+)";
+const char* kBillboardFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  float d = length(vUv);
+  if (d > 1.0) discard;
+  float edge = 1.0 - smoothstep(0.7, 1.0, d);
+  fragColor = vec4(vColor.rgb * (1.05 - 0.25 * d), vColor.a * edge);
+}
+)";
+
+uint32_t Compile(GLenum type, const char* src, std::string& error) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    error = std::string("shader compile failed: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+uint32_t Link(const char* vs, const char* fs, std::string& error) {
+  GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+  if (!v) return 0;
+  GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+  if (!f) {
+    glDeleteShader(v);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    error = std::string("shader link failed: ") + log;
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+GLint U(uint32_t program, const char* name) { return glGetUniformLocation(program, name); }
+void SetMat4(uint32_t p, const char* n, const glm::mat4& m) { glUniformMatrix4fv(U(p, n), 1, GL_FALSE, glm::value_ptr(m)); }
+void SetVec3(uint32_t p, const char* n, const glm::vec3& v) { glUniform3fv(U(p, n), 1, glm::value_ptr(v)); }
+
+}  // namespace
+
+GlRenderer::~GlRenderer() { Shutdown(); }
+
+bool GlRenderer::Init() {
+  if (ready_) return true;
+  meshProgram_ = Link(kMeshVs, kMeshFs, error_);
+  if (meshProgram_) shadowProgram_ = Link(kShadowVs, kShadowFs, error_);
+  if (shadowProgram_) skyProgram_ = Link(kSkyVs, kSkyFs, error_);
+  if (skyProgram_) billboardProgram_ = Link(kBillboardVs, kBillboardFs, error_);
+  if (!billboardProgram_) {
+    Shutdown();
+    return false;
+  }
+
+  for (int i = 0; i < static_cast<int>(MeshShape::Count); ++i) {
+    MeshData data = BuildPrimitive(static_cast<MeshShape>(i));
+    GpuMesh& m = meshes_[static_cast<size_t>(i)];
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)), data.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    m.indexCount = static_cast<int>(data.indices.size());
+  }
+
+  glGenVertexArrays(1, &emptyVao_);
+
+  // Billboards: one instance per particle, four strip corners generated from gl_VertexID.
+  glGenVertexArrays(1, &billboardVao_);
+  glGenBuffers(1, &billboardVbo_);
+  glBindVertexArray(billboardVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DrawBillboard), reinterpret_cast<void*>(offsetof(DrawBillboard, position)));
+  glVertexAttribDivisor(0, 1);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(DrawBillboard), reinterpret_cast<void*>(offsetof(DrawBillboard, size)));
+  glVertexAttribDivisor(1, 1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(DrawBillboard), reinterpret_cast<void*>(offsetof(DrawBillboard, color)));
+  glVertexAttribDivisor(2, 1);
+  glBindVertexArray(0);
+
+  glGenTextures(1, &shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    error_ = "shadow framebuffer incomplete";
+    Shutdown();
+    return false;
+  }
+  ready_ = true;
+  return true;
+}
+
+void GlRenderer::Shutdown() {
+  for (auto& m : meshes_) {
+    if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    m = {};
+  }
+  for (uint32_t* p : {&meshProgram_, &shadowProgram_, &skyProgram_, &billboardProgram_})
+    if (*p) {
+      glDeleteProgram(*p);
+      *p = 0;
+    }
+  if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+  if (billboardVao_) glDeleteVertexArrays(1, &billboardVao_);
+  if (billboardVbo_) glDeleteBuffers(1, &billboardVbo_);
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+  emptyVao_ = billboardVao_ = billboardVbo_ = shadowFbo_ = shadowTex_ = 0;
+  ready_ = false;
+}
+
+// An orthographic box along the light around a point ahead of the first camera: the region
+// the player looks at gets the whole shadow map, wherever the level has got to.
+glm::mat4 GlRenderer::LightViewProjection(const DrawList& list) const {
+  const DrawLight& light = list.light;
+  glm::vec3 focus(0.0f);
+  if (!list.views.empty()) {
+    const auto& v = list.views.front();
+    focus = v.position + glm::normalize(v.forward) * light.shadowFocusDistance;
+    focus.y = 0.0f;
+  }
+  float r = light.shadowRadius;
+  glm::vec3 dir = glm::normalize(light.direction);
+  // Snap the focus to shadow texels so that shadows do not shimmer while the camera moves.
+  float texel = 2.0f * r / static_cast<float>(shadowSize_);
+  glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  glm::mat4 rot = glm::lookAtLH(glm::vec3(0.0f), dir, up);
+  glm::vec3 f = glm::vec3(rot * glm::vec4(focus, 1.0f));
+  f.x = std::floor(f.x / texel) * texel;
+  f.y = std::floor(f.y / texel) * texel;
+  glm::mat4 view = glm::translate(glm::mat4(1.0f), -f) * rot;
+  glm::mat4 proj = glm::orthoLH_NO(-r, r, -r, r, -3.0f * r, 3.0f * r);
+  return proj * view;
+}
+
+void GlRenderer::DrawShadowMap(const DrawList& list, const glm::mat4& lightViewProj) {
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, shadowSize_, shadowSize_);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  glUseProgram(shadowProgram_);
+  GLint loc = U(shadowProgram_, "uLightMvp");
+  for (const auto& item : list.items) {
+    if (!item.castShadow || item.color.a < 0.5f) continue;
+    const GpuMesh& m = meshes_[static_cast<size_t>(item.shape)];
+    glm::mat4 mvp = lightViewProj * item.model;
+    glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(mvp));
+    glBindVertexArray(m.vao);
+    glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::DrawSky(const DrawLight& light) {
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glUseProgram(skyProgram_);
+  SetVec3(skyProgram_, "uTop", light.skyTop);
+  SetVec3(skyProgram_, "uHorizon", light.skyHorizon);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawView(const DrawList& list, const engine::window::DrawView& view, const glm::mat4& lightViewProj,
+                          int width, int height) {
+  Rect r = view.pixelRect;
+  if (r.width <= 0 || r.height <= 0) r = Rect(0, 0, static_cast<float>(width), static_cast<float>(height));
+  GLint x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
+  GLsizei w = static_cast<GLsizei>(r.width), h = static_cast<GLsizei>(r.height);
+  glViewport(x, y, w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, w, h);
+  if (view.clearSky) DrawSky(list.light);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+
+  const DrawLight& light = list.light;
+  glm::mat4 viewProj = view.projection * view.view;
+  glUseProgram(meshProgram_);
+  SetMat4(meshProgram_, "uViewProj", viewProj);
+  SetMat4(meshProgram_, "uLightViewProj", lightViewProj);
+  SetVec3(meshProgram_, "uLightDir", glm::normalize(light.direction));
+  SetVec3(meshProgram_, "uLightColor", light.color);
+  SetVec3(meshProgram_, "uSkyAmbient", light.skyAmbient);
+  SetVec3(meshProgram_, "uGroundAmbient", light.groundAmbient);
+  SetVec3(meshProgram_, "uCamPos", view.position);
+  SetVec3(meshProgram_, "uFogColor", light.skyHorizon);
+  glUniform2f(U(meshProgram_, "uFog"), light.fogStart, light.fogEnd);
+  glUniform1f(U(meshProgram_, "uShadowTexel"), 1.0f / static_cast<float>(shadowSize_));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glUniform1i(U(meshProgram_, "uShadow"), 0);
+  GLint locModel = U(meshProgram_, "uModel"), locNormal = U(meshProgram_, "uNormalMat"), locColor = U(meshProgram_, "uColor");
+
+  auto draw = [&](const DrawItem& item) {
+    const GpuMesh& m = meshes_[static_cast<size_t>(item.shape)];
+    glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    glUniformMatrix4fv(locModel, 1, GL_FALSE, glm::value_ptr(item.model));
+    glUniformMatrix3fv(locNormal, 1, GL_FALSE, glm::value_ptr(normalMat));
+    glUniform4fv(locColor, 1, glm::value_ptr(item.color));
+    glBindVertexArray(m.vao);
+    glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats_.meshesDrawn;
+  };
+
+  // Opaque first, then see-through meshes far to near without writing depth.
+  std::vector<size_t> blended;
+  glDisable(GL_BLEND);
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    const auto& item = list.items[i];
+    if (item.color.a <= 0.0f) continue;
+    if (item.color.a < 0.999f) {
+      blended.push_back(i);
+      continue;
+    }
+    draw(item);
+  }
+  if (!blended.empty()) {
+    auto depth = [&](size_t i) { return glm::distance(glm::vec3(list.items[i].model[3]), view.position); };
+    std::stable_sort(blended.begin(), blended.end(), [&](size_t a, size_t b) { return depth(a) > depth(b); });
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (size_t i : blended) draw(list.items[i]);
+    glDepthMask(GL_TRUE);
+  }
+  DrawBillboards(list, view);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+}
+
+void GlRenderer::DrawBillboards(const DrawList& list, const engine::window::DrawView& view) {
+  if (list.billboards.empty()) return;
+  std::vector<DrawBillboard> sorted = list.billboards;
+  std::stable_sort(sorted.begin(), sorted.end(), [&](const DrawBillboard& a, const DrawBillboard& b) {
+    return glm::distance(a.position, view.position) > glm::distance(b.position, view.position);
+  });
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glUseProgram(billboardProgram_);
+  SetMat4(billboardProgram_, "uView", view.view);
+  SetMat4(billboardProgram_, "uProj", view.projection);
+  glBindVertexArray(billboardVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sorted.size() * sizeof(DrawBillboard)), sorted.data(), GL_STREAM_DRAW);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(sorted.size()));
+  stats_.billboardsDrawn += static_cast<int>(sorted.size());
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::Render(const DrawList& list, int width, int height) {
+  stats_ = {};
+  if (!ready_ || width <= 0 || height <= 0) return;
+  glm::mat4 lightViewProj = LightViewProjection(list);
+  DrawShadowMap(list, lightViewProj);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  if (list.views.empty()) {
+    DrawSky(list.light);  // no camera: at least a clean background for the interface
+  }
+  for (const auto& view : list.views) DrawView(list, view, lightViewProj, width, height);
+  glBindVertexArray(0);
+  glUseProgram(0);
+}
+
+}  // namespace engine::window

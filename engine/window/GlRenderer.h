@@ -1,0 +1,59 @@
+#pragma once
+// Forward renderer on OpenGL 3.3 core: a sky gradient, lit coloured meshes with a soft
+// shadow from one directional light, alpha-blended meshes and round particle billboards.
+// Needs a current GL context for its whole life (created by the window host).
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/window/DrawList.h"
+
+namespace engine::window {
+
+class GlRenderer {
+ public:
+  GlRenderer() = default;
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Compiles shaders and uploads the primitive meshes; false with error() set on failure.
+  bool Init();
+  void Shutdown();
+  // Draws every view of the list into the default framebuffer of size w x h (pixels).
+  void Render(const DrawList& list, int width, int height);
+  const std::string& error() const { return error_; }
+
+  struct Stats {
+    int meshesDrawn = 0;
+    int billboardsDrawn = 0;
+  };
+  const Stats& lastStats() const { return stats_; }
+
+ private:
+  struct GpuMesh {
+    uint32_t vao = 0, vbo = 0, ibo = 0;
+    int indexCount = 0;
+  };
+  struct Program {
+    uint32_t id = 0;
+  };
+
+  void DrawShadowMap(const DrawList& list, const glm::mat4& lightViewProj);
+  void DrawView(const DrawList& list, const engine::window::DrawView& view, const glm::mat4& lightViewProj, int width, int height);
+  void DrawSky(const DrawLight& light);
+  void DrawBillboards(const DrawList& list, const engine::window::DrawView& view);
+  glm::mat4 LightViewProjection(const DrawList& list) const;
+
+  bool ready_ = false;
+  std::string error_;
+  std::array<GpuMesh, static_cast<size_t>(MeshShape::Count)> meshes_{};
+  uint32_t meshProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0, billboardProgram_ = 0;
+  uint32_t emptyVao_ = 0;
+  uint32_t billboardVao_ = 0, billboardVbo_ = 0;
+  uint32_t shadowFbo_ = 0, shadowTex_ = 0;
+  int shadowSize_ = 2048;
+  Stats stats_;
+};
+
+}  // namespace engine::window

@@ -1,0 +1,256 @@
+#include "engine/window/WindowHost.h"
+
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+namespace engine::window {
+namespace {
+
+template <class F>
+void Guarded(F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::Exception(e);
+  } catch (...) {
+    Log::Exception("unknown exception while drawing");
+  }
+}
+
+}  // namespace
+
+ImFont* UiFonts::ForSize(float pixels) const {
+  for (const auto& [size, font] : sizes)
+    if (size >= pixels) return font;
+  return sizes.empty() ? nullptr : sizes.back().second;
+}
+
+WindowHost::~WindowHost() { Close(); }
+
+bool WindowHost::Open(const WindowOptions& options) {
+  if (current_) {
+    error_ = "a window is already open";
+    return false;
+  }
+  options_ = options;
+  error_.clear();
+  // The game handles quitting itself; SDL must not swallow Ctrl+C before we see it.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error_ = std::string("cannot open a window (") + SDL_GetError() + ")";
+    return false;
+  }
+  sdlStarted_ = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             std::max(options_.width, 64), std::max(options_.height, 64),
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    error_ = std::string("cannot open a window (") + SDL_GetError() + ")";
+    Close();
+    return false;
+  }
+  gl_ = SDL_GL_CreateContext(window_);
+  if (!gl_) {
+    error_ = std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")";
+    Close();
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, gl_);
+  if (epoxy_gl_version() < 33) {
+    error_ = "the display offers OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." +
+             std::to_string(epoxy_gl_version() % 10) + ", 3.3 core is needed";
+    Close();
+    return false;
+  }
+  // Screenshots and tests need every frame, not the display's pace; the player gets vsync.
+  SDL_GL_SetSwapInterval(options_.vsync && options_.screenshot.empty() ? 1 : 0);
+  if (!renderer_.Init()) {
+    error_ = "renderer: " + renderer_.error();
+    Close();
+    return false;
+  }
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  imgui_ = true;
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // no imgui.ini dropped into the working folder
+  io.LogFilename = nullptr;
+  ImGui::StyleColorsLight();
+  ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  LoadFonts();
+
+  current_ = this;
+  Application::isHeadless = false;
+  closeRequested_ = false;
+  framesRendered_ = 0;
+  renderHook_ = Engine::AddStageHook(FrameStage::Render, [this] { RenderFrame(); });
+  UpdateScreen();
+  lastCounter_ = SDL_GetPerformanceCounter();
+  return true;
+}
+
+bool WindowHost::LoadFonts() {
+  ImGuiIO& io = ImGui::GetIO();
+  std::error_code ec;
+  bool haveFile = std::filesystem::is_regular_file(options_.fontPath, ec);
+  if (!haveFile) Log::Warning("font " + options_.fontPath.string() + " not found; using the built-in font");
+  static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2000, 0x206F, 0};  // Latin-1 and punctuation
+  ImFontConfig config;
+  config.OversampleH = 2;
+  for (float size : {16.0f, 24.0f, 36.0f, 54.0f, 80.0f, 120.0f}) {
+    ImFont* font = haveFile ? io.Fonts->AddFontFromFileTTF(options_.fontPath.c_str(), size, &config, ranges) : nullptr;
+    if (!font) {
+      ImFontConfig fallback;
+      fallback.SizePixels = size;
+      font = io.Fonts->AddFontDefault(&fallback);
+    }
+    fonts_.sizes.push_back({size, font});
+  }
+  io.FontDefault = fonts_.ForSize(18.0f);
+  return haveFile;
+}
+
+void WindowHost::Close() {
+  if (renderHook_) Engine::RemoveStageHook(renderHook_);
+  renderHook_ = 0;
+  if (imgui_) {
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    imgui_ = false;
+  }
+  fonts_.sizes.clear();
+  if (gl_) {
+    renderer_.Shutdown();
+    SDL_GL_DeleteContext(gl_);
+    gl_ = nullptr;
+  }
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  sdlStarted_ = false;
+  if (current_ == this) {
+    current_ = nullptr;
+    Application::isHeadless = true;
+  }
+}
+
+void WindowHost::UpdateScreen() {
+  int pw = 0, ph = 0, ww = 0, wh = 0;
+  SDL_GL_GetDrawableSize(window_, &pw, &ph);
+  SDL_GetWindowSize(window_, &ww, &wh);
+  pixelsPerPoint_ = ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.0f;
+  if (pw == pixelWidth_ && ph == pixelHeight_) return;
+  pixelWidth_ = pw;
+  pixelHeight_ = ph;
+  Screen::SetSize(pw, ph, true);
+  Screen::dpi = 96.0f * pixelsPerPoint_;
+  if (options_.safeAreaInsets) {
+    const Rect& in = *options_.safeAreaInsets;  // x: left, y: bottom, width: right, height: top
+    float w = std::max(0.0f, static_cast<float>(pw) - in.x - in.width);
+    float h = std::max(0.0f, static_cast<float>(ph) - in.y - in.height);
+    Screen::safeArea = Rect(std::min(in.x, static_cast<float>(pw)), std::min(in.y, static_cast<float>(ph)), w, h);
+  }
+}
+
+void WindowHost::PumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    for (auto& listener : eventListeners_) listener(e);
+    switch (e.type) {
+      case SDL_QUIT:
+        closeRequested_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Application::focusChanged().Dispatch(true);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::focusChanged().Dispatch(false);
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Application::pauseChanged().Dispatch(true);
+        if (e.window.event == SDL_WINDOWEVENT_RESTORED) Application::pauseChanged().Dispatch(false);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+bool WindowHost::Step() {
+  if (!window_) return false;
+  PumpEvents();
+  if (closeRequested_) Application::Quit();  // raises quitting once, before the host stops
+  if (Application::QuitRequested()) return false;
+  UpdateScreen();
+
+  uint64_t now = SDL_GetPerformanceCounter();
+  double dt = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+  lastCounter_ = now;
+  Engine::Frame(static_cast<float>(dt));  // clamped to Time::maximumDeltaTime inside
+  SDL_GL_SwapWindow(window_);
+  ++framesRendered_;
+
+  bool lastFrame = options_.frames > 0 && framesRendered_ >= options_.frames;
+  if (!options_.screenshot.empty() && lastFrame) {
+    std::string err;
+    if (!WritePng(capture_, options_.screenshot, err)) {
+      error_ = err;
+      screenshotFailed_ = true;
+    } else {
+      Log::Info("screenshot written to " + options_.screenshot.string());
+    }
+  }
+  return !lastFrame && !Application::QuitRequested();
+}
+
+int WindowHost::Run() {
+  screenshotFailed_ = false;
+  while (Step()) {
+  }
+  if (closeRequested_ || !Application::QuitRequested()) Application::Quit();
+  return screenshotFailed_ ? 1 : 0;
+}
+
+void WindowHost::RenderFrame() {
+  UpdateScreen();
+  drawList_.Clear();
+  // A failing source or overlay loses its own part of the frame, never the frame itself
+  // (an exception between NewFrame and Render would leave ImGui mid-frame).
+  for (auto& source : drawSources_) Guarded([&] { source(drawList_); });
+  renderer_.Render(drawList_, pixelWidth_, pixelHeight_);
+
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  for (auto& overlay : overlays_) Guarded(overlay);
+  ImGui::Render();
+  glViewport(0, 0, pixelWidth_, pixelHeight_);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+  bool lastFrame = options_.frames > 0 && framesRendered_ + 1 >= options_.frames;
+  if (captureNext_ || (!options_.screenshot.empty() && lastFrame)) {
+    capture_ = ReadFramebuffer(pixelWidth_, pixelHeight_);
+    captureNext_ = false;
+  }
+}
+
+}  // namespace engine::window

@@ -1,0 +1,116 @@
+#pragma once
+// The windowed host: an SDL2 window with an OpenGL 3.3 core context, the frame loop on real
+// time, the renderer and the Dear ImGui overlay. Platform and renderer stay behind a small
+// Open / Step / Run / Close surface; everything the scene contributes to a frame comes in
+// through draw sources (meshes, particles) and overlays (interface, debug console), so the
+// host itself knows nothing of the components it draws.
+#include <SDL.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Rect.h"
+#include "engine/window/DrawList.h"
+#include "engine/window/GlRenderer.h"
+#include "engine/window/Screenshot.h"
+
+struct ImFont;
+
+namespace engine::window {
+
+struct WindowOptions {
+  int width = 540;   // portrait by default, in window points
+  int height = 960;
+  std::string title = "Zarnick";
+  int frames = 0;                       // stop after this many frames (0: until closed)
+  std::filesystem::path screenshot;     // write a PNG of the last frame, then stop
+  std::optional<Rect> safeAreaInsets;   // left, bottom, right, top in pixels (a simulated notch)
+  bool vsync = true;
+  std::filesystem::path fontPath = ZARNICK_FONT_PATH;
+};
+
+// Interface fonts: DejaVu baked at a few sizes; text is drawn from the nearest larger one.
+struct UiFonts {
+  std::vector<std::pair<float, ImFont*>> sizes;  // ascending
+  ImFont* ForSize(float pixels) const;
+};
+
+class WindowHost {
+ public:
+  using DrawSource = std::function<void(DrawList&)>;
+  using Overlay = std::function<void()>;
+  using EventListener = std::function<void(const SDL_Event&)>;
+
+  WindowHost() = default;
+  ~WindowHost();
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // Opens the window and the GL context; false with a one-line reason in error() (no display,
+  // no OpenGL 3.3). Only one host may be open at a time.
+  bool Open(const WindowOptions& options);
+  // One frame: events, Engine::Frame with the real frame time, swap. False once the host
+  // should stop (window closed, quit requested, frame limit reached, screenshot written).
+  bool Step();
+  // Steps until it should stop; 0 on a clean stop, 1 when the screenshot could not be written.
+  int Run();
+  void Close();
+
+  bool isOpen() const { return window_ != nullptr; }
+  const std::string& error() const { return error_; }
+  int framesRendered() const { return framesRendered_; }
+  // Drawable size in pixels (differs from the window size on high-DPI screens).
+  int pixelWidth() const { return pixelWidth_; }
+  int pixelHeight() const { return pixelHeight_; }
+  float pixelsPerPoint() const { return pixelsPerPoint_; }
+  SDL_Window* sdlWindow() const { return window_; }
+
+  // Called in adding order while the frame renders.
+  void AddDrawSource(DrawSource source) { drawSources_.push_back(std::move(source)); }
+  void AddOverlay(Overlay overlay) { overlays_.push_back(std::move(overlay)); }
+  void AddEventListener(EventListener listener) { eventListeners_.push_back(std::move(listener)); }
+
+  GlRenderer& renderer() { return renderer_; }
+  const DrawList& lastDrawList() const { return drawList_; }
+  const UiFonts& fonts() const { return fonts_; }
+  // The last frame as drawn (kept only when a screenshot was asked for, or by CaptureNextFrame).
+  const Image& lastCapture() const { return capture_; }
+  void CaptureNextFrame() { captureNext_ = true; }
+
+  static WindowHost* Current() { return current_; }
+
+ private:
+  void RenderFrame();
+  void PumpEvents();
+  void UpdateScreen();
+  bool LoadFonts();
+
+  WindowOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext gl_ = nullptr;
+  bool imgui_ = false;
+  bool sdlStarted_ = false;
+  std::string error_;
+  GlRenderer renderer_;
+  DrawList drawList_;
+  UiFonts fonts_;
+  std::vector<DrawSource> drawSources_;
+  std::vector<Overlay> overlays_;
+  std::vector<EventListener> eventListeners_;
+  uint64_t renderHook_ = 0;
+  uint64_t lastCounter_ = 0;
+  int framesRendered_ = 0;
+  int pixelWidth_ = 0, pixelHeight_ = 0;
+  float pixelsPerPoint_ = 1.0f;
+  bool closeRequested_ = false;
+  bool captureNext_ = false;
+  Image capture_;
+  bool screenshotFailed_ = false;
+
+  static inline WindowHost* current_ = nullptr;
+};
+
+}  // namespace engine::window
