@@ -16,7 +16,7 @@ Color Button::CurrentTint() const {
 
 void Button::OnPointerClick() {
   if (!isActiveAndEnabled() || !IsInteractable()) return;
-  onClick.Invoke(this);
+  onClick.Invoke();
 }
 
 }  // namespace engine

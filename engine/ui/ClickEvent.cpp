@@ -61,8 +61,8 @@ Object* EventMethods::ResolveTarget(Object* target, std::string_view method, Fn*
   return nullptr;
 }
 
-void ClickEvent::Invoke(const Object* owner) {
-  const ObjectHandle ownerHandle = owner ? owner->Handle() : ObjectHandle{};
+void ClickEvent::Invoke() {
+  const std::shared_ptr<Signal<>> runtime = runtime_;
   // A copy: a call may rewire this event (or destroy its owner) while it runs.
   const std::vector<PersistentCall> calls = [&] {
     std::vector<PersistentCall> v;
@@ -81,8 +81,7 @@ void ClickEvent::Invoke(const Object* owner) {
     }
     fn(receiver);
   }
-  if (owner && !Object::Resolve(ownerHandle)) return;
-  runtime_.Dispatch();
+  runtime->Dispatch();
 }
 
 void FieldCodec<ClickEvent>::Read(const Json& j, ClickEvent& v, ReadContext& ctx) {

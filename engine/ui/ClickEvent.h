@@ -7,6 +7,7 @@
 //   "onClick": [{"target": 12, "method": "NextLevel"}]
 // where the target is an object (the first of its components with that method is called) or
 // a component ({"ref": 12, "component": "UIManager"}).
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,21 +44,21 @@ class ClickEvent {
   std::vector<PersistentCall> persistentCalls;
 
   template <class R, class M>
-  void AddListener(R* receiver, M method) { runtime_.AddListener(receiver, method); }
+  void AddListener(R* receiver, M method) { runtime_->AddListener(receiver, method); }
   template <class R, class M>
-  void RemoveListener(R* receiver, M method) { runtime_.RemoveListener(receiver, method); }
-  void AddListener(void* receiver, Signal<>::FreeFn fn) { runtime_.AddListener(receiver, fn); }
-  void RemoveListener(void* receiver, Signal<>::FreeFn fn) { runtime_.RemoveListener(receiver, fn); }
+  void RemoveListener(R* receiver, M method) { runtime_->RemoveListener(receiver, method); }
+  void AddListener(void* receiver, Signal<>::FreeFn fn) { runtime_->AddListener(receiver, fn); }
+  void RemoveListener(void* receiver, Signal<>::FreeFn fn) { runtime_->RemoveListener(receiver, fn); }
   // Removes the listeners added in code; wired calls stay.
-  void RemoveAllListeners() { runtime_.RemoveAllListeners(); }
-  size_t ListenerCount() const { return runtime_.ListenerCount(); }
+  void RemoveAllListeners() { runtime_->RemoveAllListeners(); }
+  size_t ListenerCount() const { return runtime_->ListenerCount(); }
 
-  // `owner`, when given, is the object the event belongs to: if a wired call destroys it at
-  // once, the code listeners (which died with it) are not called.
-  void Invoke(const Object* owner = nullptr);
+  // Safe when a call destroys the event's owner at once: the raise runs on to its end.
+  void Invoke();
 
  private:
-  Signal<> runtime_;
+  // Shared so that a raise keeps the list alive when a listener destroys the owning control.
+  std::shared_ptr<Signal<>> runtime_ = std::make_shared<Signal<>>();
 };
 
 template <>

@@ -9,7 +9,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_TYPE(Sprite)
 ENGINE_REGISTER_TYPE(CanvasGroup)
 ENGINE_REGISTER_TYPE(Graphic)
 ENGINE_REGISTER_TYPE(Text)

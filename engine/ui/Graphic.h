@@ -7,7 +7,7 @@
 #include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
-#include "engine/ui/Sprite.h"
+#include "engine/render/Sprite.h"
 
 namespace engine {
 

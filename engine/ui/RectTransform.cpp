@@ -57,6 +57,14 @@ Rect RectTransform::WorldRect() const {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+void RectTransform::Awake() {
+  const Transform* parent = transform()->parent();
+  const RectTransform* prt = parent ? parent->gameObject()->GetComponent<RectTransform>() : nullptr;
+  if (!prt) return;  // free elements and canvas roots are placed by the pass
+  const Rect pr = prt->rect();
+  Layout(&pr);
+}
+
 void RectTransform::Layout(const Rect* parentRect) {
   Transform* t = transform();
   const glm::vec3 localPos = t->localPosition();

@@ -46,6 +46,10 @@ class RectTransform final : public Component {
   // Transform's own. Called by the layout pass, parents before children.
   void Layout(const Rect* parentRect);
 
+  // Takes its place at once, so that what code does to the Transform before the next pass is
+  // measured against a layout.
+  void Awake() override;
+
  private:
   struct Sync {
     bool valid = false;          // a pass has placed this element

@@ -104,8 +104,10 @@ TEST_F(UiLayoutTest, MovesThroughTheTransformSurviveLayoutAndResizes) {
 }
 
 TEST_F(UiLayoutTest, ACopyPlacedBeforeItsFirstLayoutKeepsThatPlace) {
-  // Pools copy a template that no layout has touched, then place the copy at once.
+  // Pools copy an inactive template that no layout has touched, then place the copy at once,
+  // then show it.
   auto* tpl = engine::SceneManager::CreateDetached("PopTemplate");
+  tpl->SetActive(false);
   auto* rt = tpl->AddComponent<RectTransform>();
   rt->anchoredPosition = {5, 5};
   rt->sizeDelta = {10, 10};
@@ -115,6 +117,8 @@ TEST_F(UiLayoutTest, ACopyPlacedBeforeItsFirstLayoutKeepsThatPlace) {
   placed->transform()->SetPosition({200, 300, 0});
   engine::GameObject* untouched = engine::Instantiate(tpl, canvas->transform());
   Canvas::ForceUpdateCanvases();
+  placed->SetActive(true);
+  host.Step();
   EXPECT_EQ(placed->transform()->position(), glm::vec3(200, 300, 0));
   EXPECT_EQ(untouched->transform()->position(), glm::vec3(275, 485, 0)) << "centre anchors plus (5, 5)";
   EXPECT_EQ(untouched->GetComponent<engine::Image>()->color, engine::Color(1, 0, 0, 0.5f));
