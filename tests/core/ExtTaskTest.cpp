@@ -86,14 +86,15 @@ TEST_F(ExtTaskTest, TheGlobalTokenCancelsEveryPendingWaitAndWhoeverAwaitsIt) {
   bool called = false, awaiterSawCancel = false;
   auto frames = ExtTask::WaitFrames(10, 1, [&] { called = true; });
   auto seconds = ExtTask::WaitSeconds(5.0f, true, [&] { called = true; });
-  auto awaiter = [&]() -> Task<void> {
+  auto awaitIt = [&]() -> Task<void> {  // named: the coroutine reads its captures through it
     try {
       co_await ExtTask::WaitUntil([] { return false; });
     } catch (const engine::OperationCanceledException&) {
       awaiterSawCancel = true;
       throw;
     }
-  }();
+  };
+  auto awaiter = awaitIt();
   exact.Step();
   ExtTask::globalToken.request_stop();
   exact.Step();
