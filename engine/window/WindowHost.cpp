@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -49,6 +50,20 @@ bool WindowHost::Open(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // Without a display SDL would fall back to its invisible offscreen driver and the game would
+  // run unseen; only a driver that was asked for explicitly may be something other than a desktop.
+  const char* forced = std::getenv("SDL_VIDEODRIVER");
+  if (!forced || !*forced) {
+    std::string drivers;
+    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) drivers += "wayland,";
+    if (const char* d = std::getenv("DISPLAY"); d && *d) drivers += "x11,";
+    if (drivers.empty()) {
+      error_ = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
+      return false;
+    }
+    drivers.pop_back();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error_ = std::string("cannot open a window (") + SDL_GetError() + ")";
     return false;
