@@ -11,7 +11,7 @@ struct BootSettings {
   std::string firstScene = "Main";  // scene asset loaded between the before- and after-load moments
 };
 
-// False with a message naming the file when the first scene exists but cannot be built.
+// False with a message naming the scene and the asset folder when the first scene cannot be built.
 bool BootGame(const BootSettings& settings, std::string& error);
 void ShutdownGame();
 

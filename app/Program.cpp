@@ -4,9 +4,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <iostream>
 #include <optional>
-#include <algorithm>
 #include <string>
 
 #include "engine/Application.h"
@@ -17,6 +17,9 @@
 #include "engine/MainThread.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "engine/input/Input.h"
 #include "GameBoot.h"
 
 #if ZARNICK_HAS_WINDOW
@@ -68,6 +71,17 @@ fs::path FindAssets(const char* argv0, const std::string& flag) {
   return ZARNICK_BUILD_ASSETS;
 }
 
+// The headless bot: a first touch, then drags from side to side, one every two seconds.
+void BotStep(int frame) {
+  const float w = static_cast<float>(engine::Screen::width);
+  const float y = static_cast<float>(engine::Screen::height) * 0.3f;
+  if (frame == 30) engine::InputBackend::Tap({w * 0.5f, y}, 1);
+  if (frame > 60 && frame % 120 == 0) {
+    const bool right = (frame / 120) % 2 == 0;
+    engine::InputBackend::Drag({w * 0.5f, y}, {right ? w * 0.8f : w * 0.2f, y}, 40);
+  }
+}
+
 }  // namespace
 
 int Run(int argc, char** argv) {
@@ -115,7 +129,6 @@ int Run(int argc, char** argv) {
 
   BootSettings boot;
   boot.headless = opt.headless;
-  std::string error;
 
   if (!opt.headless) {
 #if ZARNICK_HAS_WINDOW
@@ -132,14 +145,21 @@ int Run(int argc, char** argv) {
 
   engine::Application::isHeadless = true;
   if (insets) ApplySafeArea(*insets);
-  if (!BootGame(boot, error)) {
+  if (std::string error; !BootGame(boot, error)) {
     std::fprintf(stderr, "zarnick: %s\n", error.c_str());
     ShutdownGame();
     return 1;
   }
   engine::HeadlessHost host;
   int frames = opt.frames > 0 ? opt.frames : 600;
-  for (int i = 0; i < frames && !engine::Application::QuitRequested(); ++i) host.Step();
+  for (int i = 0; i < frames && !engine::Application::QuitRequested(); ++i) {
+    BotStep(i);
+    host.Step();
+  }
+  if (auto* runner = engine::GameObject::FindWithTag("Player")) {
+    glm::vec3 p = runner->transform()->position();
+    std::printf("zarnick: %d frames, runner at x %.2f z %.2f\n", frames, p.x, p.z);
+  }
   ShutdownGame();
   return 0;
 }

@@ -15,8 +15,9 @@ struct Table {
   int32_t nextId = 1;
 };
 
+// Never destroyed: objects owned by other statics (loaded assets) may end after it at exit.
 Table& table() {
-  static Table t;
+  static Table& t = *new Table;
   return t;
 }
 

@@ -222,7 +222,9 @@ void SceneManager::OnComponentAdded(Component* c) {
   GameObject* go = c->gameObject();
   if (!Playing(go) || !go->activeInHierarchy()) return;
   SceneAccess::awoken(c) = true;
+  Ref<GameObject> alive(go);
   Call(c, &Component::Awake);
+  if (!alive) return;  // Awake destroyed its own object (and the component with it)
   if (c->enabled() && !SceneAccess::lifeEnabled(c) && go->activeInHierarchy() && !c->IsDestroyPending()) Enable(c);
 }
 

@@ -14,6 +14,7 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "engine/Transform.h"
 
 namespace engine {
 

@@ -13,8 +13,9 @@ ENGINE_REGISTER_TYPE(MeshFilter)
 
 namespace {
 std::vector<Renderer*>& EnabledList() {
-  static std::vector<Renderer*> list;
-  return list;
+  // Never freed: components destroyed during static destruction still remove themselves.
+  static auto* list = new std::vector<Renderer*>();
+  return *list;
 }
 }  // namespace
 

@@ -46,11 +46,22 @@ glm::vec3 CatmullRomPath::PointAtDistance(float distance) const {
   auto it = std::lower_bound(cumulative_.begin(), cumulative_.end(), distance);
   const auto hi = static_cast<int>(it - cumulative_.begin());
   const int lo = hi - 1;
-  const float span = cumulative_[static_cast<size_t>(hi)] - cumulative_[static_cast<size_t>(lo)];
-  const float within = span > 0.0f ? (distance - cumulative_[static_cast<size_t>(lo)]) / span : 0.0f;
+  const float wanted = distance - cumulative_[static_cast<size_t>(lo)];
   const int segment = lo / resolution_;
-  const float t = (static_cast<float>(lo % resolution_) + within) / static_cast<float>(resolution_);
-  return Evaluate(segment, t);
+  const float step = 1.0f / static_cast<float>(resolution_);
+  float t0 = static_cast<float>(lo % resolution_) * step, t1 = t0 + step;
+  // Within one sample interval the curve's parameter still runs unevenly; bisect for the
+  // parameter whose distance from the interval's first sample is the one wanted, so the
+  // speed stays even at any resolution.
+  const glm::vec3 from = Evaluate(segment, t0);
+  for (int i = 0; i < 12; ++i) {
+    const float mid = 0.5f * (t0 + t1);
+    if (glm::length(Evaluate(segment, mid) - from) < wanted)
+      t0 = mid;
+    else
+      t1 = mid;
+  }
+  return Evaluate(segment, 0.5f * (t0 + t1));
 }
 
 }  // namespace engine

@@ -70,7 +70,9 @@ void Tween::Kill() {
   if (IsActive()) state_ = State::Killed;
 }
 
-bool Tween::TargetAlive() const { return !hasTarget_ || Object::Resolve(target_) != nullptr; }
+bool Tween::TargetAlive() const {
+  return (!hasGuard_ || Object::Resolve(guard_)) && (!hasTarget_ || Object::Resolve(target_));
+}
 
 bool Tween::Advance(double dt) {
   if (!IsActive()) return false;

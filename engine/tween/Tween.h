@@ -67,7 +67,8 @@ class Tween {
   // true: run on the unscaled clock (time scale ignored).
   Tween& SetUpdate(bool ignoreTimeScale);
   // Links the tween to an object: it ends silently when that object is destroyed, and
-  // Tweens::Kill / Rewind of the object (or of its GameObject) reach it.
+  // Tweens::Kill / Rewind of the object (or of its GameObject) reach it. A tween also ends
+  // with the object it animates, whatever it is linked to.
   Tween& SetTarget(const Object* target);
   Tween& OnComplete(std::function<void()> callback);
 
@@ -110,7 +111,9 @@ class Tween {
   bool speedBased_ = false;
   bool ignoreTimeScale_ = false;
   bool hasTarget_ = false;
-  ObjectHandle target_;    // liveness
+  bool hasGuard_ = false;
+  ObjectHandle guard_;     // what the driver writes to, fixed at creation
+  ObjectHandle target_;    // set by SetTarget (by the factory unless changed)
   ObjectHandle owner_;     // identity for Kill / Rewind: the target's GameObject, or the target
   State state_ = State::Waiting;
 };

@@ -49,34 +49,38 @@ struct PositionAccess {
   }
 };
 
+template <class V>
+Tween& ValueTween(Transform* t, std::function<V()> get, std::function<void(V)> set, V to, float duration) {
+  return Tweens::Add(std::make_unique<tweenvalue::ValueDriver<V>>(std::move(get), std::move(set), to), duration, t);
+}
+
 Tween& MoveTween(Transform* t, glm::vec3 to, float duration, bool local, bool snapping) {
   PositionAccess a{t, local};
-  return Tweens::To([a] { return a.Get(); }, [a, snapping](glm::vec3 p) { a.Set(snapping ? Snap(p) : p); }, to,
-                    duration)
-      .SetTarget(t);
+  return ValueTween<glm::vec3>(
+      t, [a] { return a.Get(); }, [a, snapping](glm::vec3 p) { a.Set(snapping ? Snap(p) : p); }, to, duration);
 }
 
 Tween& MoveAxisTween(Transform* t, int axis, float to, float duration, bool local, bool snapping) {
   PositionAccess a{t, local};
-  return Tweens::To([a, axis] { return a.Get()[axis]; },
-                    [a, axis, snapping](float v) {
-                      glm::vec3 p = a.Get();
-                      p[axis] = snapping ? std::round(v) : v;
-                      a.Set(p);
-                    },
-                    to, duration)
-      .SetTarget(t);
+  return ValueTween<float>(
+      t, [a, axis] { return a.Get()[axis]; },
+      [a, axis, snapping](float v) {
+        glm::vec3 p = a.Get();
+        p[axis] = snapping ? std::round(v) : v;
+        a.Set(p);
+      },
+      to, duration);
 }
 
 Tween& ScaleAxisTween(Transform* t, int axis, float to, float duration) {
-  return Tweens::To([t, axis] { return t->localScale()[axis]; },
-                    [t, axis](float v) {
-                      glm::vec3 s = t->localScale();
-                      s[axis] = v;
-                      t->SetLocalScale(s);
-                    },
-                    to, duration)
-      .SetTarget(t);
+  return ValueTween<float>(
+      t, [t, axis] { return t->localScale()[axis]; },
+      [t, axis](float v) {
+        glm::vec3 s = t->localScale();
+        s[axis] = v;
+        t->SetLocalScale(s);
+      },
+      to, duration);
 }
 
 // Each Euler axis turns the short way from the current angles to the target angles.
@@ -209,7 +213,11 @@ Tween& Tweens::Add(std::unique_ptr<TweenDriver> driver, float duration, const Ob
   Registry& r = registry();
   r.tweens.push_back(std::unique_ptr<Tween>(new Tween(r.nextId++, std::move(driver), duration)));
   Tween& t = *r.tweens.back();
-  if (target) t.SetTarget(target);
+  if (target) {
+    t.hasGuard_ = true;
+    t.guard_ = target->Handle();
+    t.SetTarget(target);
+  }
   return t;
 }
 
@@ -352,7 +360,7 @@ Tween& Tweens::DOLocalRotate(Transform* t, glm::vec3 euler, float d) {
 
 Tween& Tweens::DOScale(Transform* t, glm::vec3 to, float d) {
   if (!t) return Missing("DOScale");
-  return To([t] { return t->localScale(); }, [t](glm::vec3 s) { t->SetLocalScale(s); }, to, d).SetTarget(t);
+  return ValueTween<glm::vec3>(t, [t] { return t->localScale(); }, [t](glm::vec3 s) { t->SetLocalScale(s); }, to, d);
 }
 Tween& Tweens::DOScaleX(Transform* t, float to, float d) { return t ? ScaleAxisTween(t, 0, to, d) : Missing("DOScaleX"); }
 Tween& Tweens::DOScaleY(Transform* t, float to, float d) { return t ? ScaleAxisTween(t, 1, to, d) : Missing("DOScaleY"); }

@@ -134,10 +134,13 @@ class Tweens {
   // The frame's tween step (installed on the engine's tween stage).
   static void Step(float scaledDt, float unscaledDt);
 
+  // A tween of any driver. `target` is the object the driver writes to (none for plain
+  // values): the tween ends with it, and it is the tween's target unless SetTarget changes it.
+  static Tween& Add(std::unique_ptr<TweenDriver> driver, float duration, const Object* target);
+
  private:
   friend class TweenHandle;
   friend class Tween;
-  static Tween& Add(std::unique_ptr<TweenDriver> driver, float duration, const Object* target);
   static Tween& Missing(const char* what);
   static Tween* Find(uint64_t id);
   static bool SameOwner(const Tween& tween, const Object* target);

@@ -184,6 +184,9 @@ TEST_F(TweenTest, DestroyedTargetEndsSilentlyWhateverItsPhase) {
   int callbacks = 0;
   engine::Transform* running = MakeObject("running");
   Tweens::DOMoveX(running, 5, 1).OnComplete([&] { ++callbacks; });
+  // Linked elsewhere, but still writing to `running`.
+  engine::Transform* elsewhere = MakeObject("elsewhere");
+  Tweens::DOScale(running, 2, 1).SetTarget(elsewhere).OnComplete([&] { ++callbacks; });
   engine::Transform* waiting = MakeObject("waiting");
   Tweens::DOScale(waiting, 3, 1).SetDelay(0.5f).OnComplete([&] { ++callbacks; });
   // A tween earlier in the list destroys a later tween's target inside its callback, in

@@ -1,0 +1,108 @@
+#pragma once
+// Colliders: box, sphere and capsule volumes on a GameObject, solid or trigger, placed by the
+// object's transform (parents and lossy scale included) and on the object's layer.
+//
+// A collider takes part in physics while it is enabled and its object is active: it joins the
+// world in OnEnable and leaves it in OnDisable, so disabling, deactivating and destroying all
+// end its contacts the same way (see PhysicsWorld.h for when trigger calls are made).
+// Fields are plain public fields; the physics step picks up changes once per frame, and
+// queries (box casts) pick them up before they run.
+#include <cstdint>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+#include <memory>
+
+#include "engine/Component.h"
+
+namespace engine {
+
+class Rigidbody;
+struct ColliderState;
+
+class Collider : public Behaviour {
+ public:
+  ENGINE_COMPONENT(Collider, Behaviour, isTrigger)
+  ~Collider() override;
+
+  bool isTrigger = false;
+
+  enum class Kind { Box, Sphere, Capsule };
+  // The collider's volume in world space.
+  struct WorldShape {
+    Kind kind = Kind::Box;
+    glm::vec3 center{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 halfExtents{0.0f};  // box
+    float radius = 0.0f;          // sphere, capsule
+    float halfSegment = 0.0f;     // capsule: half the distance between its two sphere centres
+    int axis = 1;                 // capsule: 0 = x, 1 = y, 2 = z (local)
+    bool operator==(const WorldShape&) const = default;
+  };
+  // Shape parameters in the object's local space, before its scale.
+  struct LocalShape {
+    Kind kind = Kind::Box;
+    glm::vec3 center{0.0f};
+    glm::vec3 size{1.0f};
+    float radius = 0.5f;
+    float height = 2.0f;
+    int direction = 1;
+    bool operator==(const LocalShape&) const = default;
+  };
+  WorldShape worldShape() const;
+
+  // The point itself when it lies inside the collider, otherwise the nearest point on its surface.
+  glm::vec3 ClosestPoint(glm::vec3 point) const;
+
+  Rigidbody* attachedRigidbody() const;
+  int layer() const;
+  // Colliders are numbered as they are created; same-frame contacts are handled in this order.
+  uint64_t creationOrder() const { return serial_; }
+  // True while the collider takes part in the physics world.
+  bool inWorld() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ protected:
+  Collider();
+  virtual LocalShape localShape() const = 0;
+
+ private:
+  friend class PhysicsWorld;
+  uint64_t serial_;
+  std::unique_ptr<ColliderState> state_;
+};
+
+class BoxCollider final : public Collider {
+ public:
+  ENGINE_COMPONENT(BoxCollider, Collider, center, size)
+  glm::vec3 center{0.0f};
+  glm::vec3 size{1.0f};
+
+ protected:
+  LocalShape localShape() const override;
+};
+
+class SphereCollider final : public Collider {
+ public:
+  ENGINE_COMPONENT(SphereCollider, Collider, center, radius)
+  glm::vec3 center{0.0f};
+  float radius = 0.5f;
+
+ protected:
+  LocalShape localShape() const override;
+};
+
+class CapsuleCollider final : public Collider {
+ public:
+  ENGINE_COMPONENT(CapsuleCollider, Collider, center, radius, height, direction)
+  glm::vec3 center{0.0f};
+  float radius = 0.5f;
+  float height = 2.0f;  // end to end, the caps included
+  int direction = 1;    // the local axis the capsule runs along: 0 = x, 1 = y, 2 = z
+
+ protected:
+  LocalShape localShape() const override;
+};
+
+}  // namespace engine

@@ -1,0 +1,689 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <set>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/physics/Physics.h"
+
+namespace engine {
+
+namespace {
+
+// What a Bullet collision object stands for (its user index).
+constexpr int kColliderObject = 1;
+constexpr int kBodyObject = 2;
+constexpr float kMinExtent = 1e-4f;
+constexpr float kFarDistance = 1e5f;  // stands in for an unbounded cast length
+constexpr int kMaxStepsPerFrame = 8;
+
+btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+glm::vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+glm::quat FromBt(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+
+ColliderState* AsCollider(const btCollisionObject* o) {
+  return o && o->getUserIndex() == kColliderObject ? static_cast<ColliderState*>(o->getUserPointer()) : nullptr;
+}
+BodyState* AsBody(const btCollisionObject* o) {
+  return o && o->getUserIndex() == kBodyObject ? static_cast<BodyState*>(o->getUserPointer()) : nullptr;
+}
+
+bool TriggerPair(const ColliderState* x, const ColliderState* y) {
+  return x != y && x->owner->gameObject() != y->owner->gameObject() && (x->trigger || y->trigger);
+}
+
+bool BodyMeetsCollider(const BodyState* b, const ColliderState* c) {
+  return b->solidCount > 0 && !c->trigger && !c->partOfBody && c->owner->gameObject() != b->owner->gameObject();
+}
+
+std::shared_ptr<btCollisionShape> MakeShape(const Collider::WorldShape& ws) {
+  switch (ws.kind) {
+    case Collider::Kind::Box: {
+      glm::vec3 he = glm::max(ws.halfExtents, glm::vec3(kMinExtent));
+      auto box = std::make_shared<btBoxShape>(ToBt(he));
+      // Bullet keeps the margin inside the box; thin boxes need a thinner one.
+      box->setMargin(std::min(0.04f, 0.25f * std::min({he.x, he.y, he.z})));
+      return box;
+    }
+    case Collider::Kind::Sphere:
+      return std::make_shared<btSphereShape>(std::max(ws.radius, kMinExtent));
+    case Collider::Kind::Capsule: {
+      float r = std::max(ws.radius, kMinExtent);
+      float h = 2.0f * ws.halfSegment;
+      if (ws.axis == 0) return std::make_shared<btCapsuleShapeX>(r, h);
+      if (ws.axis == 2) return std::make_shared<btCapsuleShapeZ>(r, h);
+      return std::make_shared<btCapsuleShape>(r, h);
+    }
+  }
+  return nullptr;
+}
+
+bool SameVolume(const Collider::WorldShape& a, const Collider::WorldShape& b) {
+  return a.kind == b.kind && a.halfExtents == b.halfExtents && a.radius == b.radius && a.halfSegment == b.halfSegment &&
+         a.axis == b.axis;
+}
+
+btTransform PoseOf(const Collider::WorldShape& ws) { return btTransform(ToBt(ws.rotation), ToBt(ws.center)); }
+
+btTransform PoseOf(const Transform* t) { return btTransform(ToBt(t->rotation()), ToBt(t->position())); }
+
+PhysicsWorld* g_world = nullptr;
+bool g_shutDown = false;
+
+struct WorldHolder {
+  std::unique_ptr<PhysicsWorld> world;
+  ~WorldHolder() {
+    g_shutDown = true;
+    g_world = nullptr;
+    world.reset();
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- Bullet hooks
+bool PhysicsWorld::PairAllowed(const btCollisionObject* a, const btCollisionObject* b) {
+  ColliderState* ca = AsCollider(a);
+  ColliderState* cb = AsCollider(b);
+  BodyState* ba = AsBody(a);
+  BodyState* bb = AsBody(b);
+  if (ca && cb) return TriggerPair(ca, cb);
+  if (ba && bb) return ba != bb && ba->solidCount > 0 && bb->solidCount > 0;
+  if (ba && cb) return BodyMeetsCollider(ba, cb);
+  if (bb && ca) return BodyMeetsCollider(bb, ca);
+  return false;
+}
+
+// Collider pairs are tested by the trigger pass itself; Bullet's contact work is for bodies.
+struct PhysicsWorld::Dispatcher final : btCollisionDispatcher {
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    if (AsCollider(a) && AsCollider(b)) return false;
+    return PairAllowed(a, b) && btCollisionDispatcher::needsCollision(a, b);
+  }
+};
+
+struct PhysicsWorld::PairFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    return PairAllowed(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                       static_cast<const btCollisionObject*>(p1->m_clientObject));
+  }
+};
+
+// ---------------------------------------------------------------- lifetime
+PhysicsWorld* PhysicsWorld::Instance() { return g_world; }
+
+PhysicsWorld* PhysicsWorld::Acquire() {
+  if (g_world || g_shutDown) return g_world;
+  static WorldHolder holder;
+  holder.world = std::make_unique<PhysicsWorld>();
+  g_world = holder.world.get();
+  Engine::AddStageHook(FrameStage::Physics, [] {
+    if (PhysicsWorld* w = Instance()) w->FrameStep();
+  });
+  return g_world;
+}
+
+PhysicsWorld::PhysicsWorld()
+    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<Dispatcher>(config_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      filter_(std::make_unique<PairFilter>()),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
+  broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
+  world_->setGravity(btVector3(0, 0, 0));  // each body gets its own gravity (useGravity)
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (BodyState* bs : bodies_) {
+    if (bs->inBullet) world_->removeRigidBody(bs->body.get());
+    bs->inBullet = bs->inWorld = false;
+  }
+  for (ColliderState* st : colliders_) {
+    world_->removeCollisionObject(&st->object);
+    st->inWorld = false;
+  }
+  bodies_.clear();
+  colliders_.clear();
+  contacts_.clear();
+}
+
+// ---------------------------------------------------------------- colliders
+PhysicsWorld::Key PhysicsWorld::KeyOf(const ColliderState* x, const ColliderState* y) {
+  uint64_t a = x->owner->creationOrder(), b = y->owner->creationOrder();
+  return a < b ? Key{a, b} : Key{b, a};
+}
+
+namespace {
+void SetFlags(ColliderState& st) {
+  int flags = btCollisionObject::CF_STATIC_OBJECT;
+  if (st.trigger || st.partOfBody) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  st.object.setCollisionFlags(flags);
+  st.object.setUserIndex(kColliderObject);
+  st.object.setUserPointer(&st);
+}
+
+bool HasBodyInWorld(const Collider& c) {
+  const Rigidbody* rb = c.gameObject()->GetComponent<Rigidbody>();
+  return rb && rb->inWorld();
+}
+
+// Builds the Bullet shape for the collider's current volume and places its query object.
+// Returns true when the shape was rebuilt.
+bool ApplyVolume(ColliderState& st) {
+  Collider::WorldShape ws = st.owner->worldShape();
+  bool rebuilt = false;
+  if (!st.shape || !SameVolume(ws, st.applied)) {
+    st.shape = MakeShape(ws);
+    st.object.setCollisionShape(st.shape.get());
+    rebuilt = true;
+  }
+  st.applied = ws;
+  st.object.setWorldTransform(PoseOf(ws));
+  return rebuilt;
+}
+}  // namespace
+
+void PhysicsWorld::MarkBodyDirty(Collider& c) {
+  if (Rigidbody* rb = c.gameObject()->GetComponent<Rigidbody>(); rb && rb->state_) rb->state_->dirty = true;
+}
+
+void PhysicsWorld::ReAdd(ColliderState& st) {
+  world_->removeCollisionObject(&st.object);
+  SetFlags(st);
+  world_->addCollisionObject(&st.object, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+}
+
+void PhysicsWorld::Add(Collider& c) {
+  if (!c.state_) {
+    c.state_ = std::make_unique<ColliderState>();
+    c.state_->owner = &c;
+  }
+  ColliderState& st = *c.state_;
+  if (st.inWorld) return;
+  st.local = c.localShape();
+  st.trigger = c.isTrigger;
+  st.partOfBody = HasBodyInWorld(c);
+  st.topology = topology_;
+  st.transformVersion = c.transform()->version();
+  ApplyVolume(st);
+  SetFlags(st);
+  world_->addCollisionObject(&st.object, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  st.inWorld = true;
+  ++st.generation;
+  st.hasSweepFrom = false;  // a collider that appears has not travelled from anywhere
+  colliders_.push_back(&st);
+  MarkBodyDirty(c);
+}
+
+void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
+  ColliderState* st = c.state_.get();
+  if (!st || !st->inWorld) return;
+  world_->removeCollisionObject(&st->object);
+  st->inWorld = false;
+  std::erase(colliders_, st);
+  if (deliverExits) MarkBodyDirty(c);
+  std::vector<Contact> ended;
+  for (auto it = contacts_.begin(); it != contacts_.end();) {
+    if (it->second.a == st || it->second.b == st) {
+      ended.push_back(it->second);
+      it = contacts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (!deliverExits) return;
+  // Delivered one by one: a handler may end further contacts of its own.
+  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> refs;
+  for (const Contact& e : ended) refs.emplace_back(e.a->owner, e.b->owner);
+  for (auto& [a, b] : refs) {
+    if (!a || !b) continue;
+    DeliverPair(Contact{a->state_.get(), b->state_.get()}, false);
+  }
+}
+
+void PhysicsWorld::SyncCollider(ColliderState& st) {
+  Collider& c = *st.owner;
+  const uint64_t version = c.transform()->version();
+  const Collider::LocalShape local = c.localShape();
+  const bool trigger = c.isTrigger;
+  if (version == st.transformVersion && local == st.local && trigger == st.trigger && st.topology == topology_) return;
+  bool bodyChanged = !(local == st.local) || trigger != st.trigger;
+  bool reAdd = trigger != st.trigger;
+  st.transformVersion = version;
+  st.local = local;
+  st.trigger = trigger;
+  if (st.topology != topology_) {
+    st.topology = topology_;
+    bool part = HasBodyInWorld(c);
+    if (part != st.partOfBody) {
+      st.partOfBody = part;
+      reAdd = true;
+    }
+  }
+  if (ApplyVolume(st)) {
+    bodyChanged = true;
+    // The pair cache may hold contact algorithms made for the old shape.
+    if (!reAdd) broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(st.object.getBroadphaseHandle(), dispatcher_.get());
+  }
+  if (reAdd) ReAdd(st);
+  else world_->updateSingleAabb(&st.object);
+  if (bodyChanged) MarkBodyDirty(c);
+}
+
+// ---------------------------------------------------------------- rigid bodies
+void PhysicsWorld::Add(Rigidbody& rb) {
+  if (!rb.state_) {
+    rb.state_ = std::make_unique<BodyState>();
+    rb.state_->owner = &rb;
+  }
+  BodyState& bs = *rb.state_;
+  if (bs.inWorld) return;
+  if (!bs.body) {
+    bs.compound = std::make_unique<btCompoundShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, bs.compound.get(), btVector3(1, 1, 1));
+    bs.body = std::make_unique<btRigidBody>(info);
+    bs.body->setUserIndex(kBodyObject);
+    bs.body->setUserPointer(&bs);
+  }
+  bs.inWorld = true;
+  bs.dirty = true;
+  bs.kinematic = rb.isKinematic;
+  bs.pulledVelocity = rb.velocity;
+  bs.pulledAngularVelocity = rb.angularVelocity;
+  bs.body->setLinearVelocity(ToBt(rb.velocity));
+  bs.body->setAngularVelocity(ToBt(rb.angularVelocity));
+  bodies_.push_back(&bs);
+  ++topology_;
+}
+
+void PhysicsWorld::Remove(Rigidbody& rb) {
+  BodyState* bs = rb.state_.get();
+  if (!bs || !bs->inWorld) return;
+  if (bs->inBullet) world_->removeRigidBody(bs->body.get());
+  bs->inBullet = bs->inWorld = false;
+  std::erase(bodies_, bs);
+  rb.pending_ = {};
+  ++topology_;
+}
+
+void PhysicsWorld::RebuildBody(BodyState& bs) {
+  Rigidbody& rb = *bs.owner;
+  Transform* t = rb.transform();
+  btTransform pose = PoseOf(t);
+  btTransform inv = pose.inverse();
+  auto compound = std::make_unique<btCompoundShape>();
+  std::vector<std::shared_ptr<btCollisionShape>> shapes;
+  for (Collider* c : rb.gameObject()->GetComponents<Collider>()) {
+    ColliderState* cs = c->state_.get();
+    if (!cs || !cs->inWorld || cs->trigger || !cs->shape) continue;
+    compound->addChildShape(inv * cs->object.getWorldTransform(), cs->shape.get());
+    shapes.push_back(cs->shape);
+  }
+  if (bs.inBullet) world_->removeRigidBody(bs.body.get());
+  btRigidBody& body = *bs.body;
+  body.setCollisionShape(compound.get());
+  bs.compound = std::move(compound);
+  bs.childShapes = std::move(shapes);
+  bs.solidCount = static_cast<int>(bs.childShapes.size());
+
+  const bool wasKinematic = bs.kinematic;
+  bs.kinematic = rb.isKinematic;
+  bs.mass = std::max(rb.mass, 1e-7f);
+  bs.drag = rb.drag;
+  bs.angularDrag = rb.angularDrag;
+  int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  if (bs.kinematic) {
+    body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body.setMassProps(0.0f, btVector3(0, 0, 0));
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    body.setCollisionFlags(flags);
+    btVector3 inertia(0, 0, 0);
+    if (bs.solidCount > 0) bs.compound->calculateLocalInertia(bs.mass, inertia);
+    else inertia = btVector3(1, 1, 1) * (0.1f * bs.mass);  // a solid ball of radius 0.5
+    body.setMassProps(bs.mass, inertia);
+    if (wasKinematic) {
+      // A body let go from kinematic starts at rest.
+      body.setLinearVelocity(btVector3(0, 0, 0));
+      body.setAngularVelocity(btVector3(0, 0, 0));
+      rb.velocity = rb.angularVelocity = glm::vec3(0.0f);
+    }
+    body.forceActivationState(ACTIVE_TAG);
+    body.activate(true);
+  }
+  // Bullet's damping scales velocity by (1 - d) per second; drag is a rate per second.
+  body.setDamping(1.0f - std::exp(-std::max(0.0f, bs.drag)), 1.0f - std::exp(-std::max(0.0f, bs.angularDrag)));
+  body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  body.setWorldTransform(pose);
+  body.setInterpolationWorldTransform(pose);
+  body.updateInertiaTensor();
+  world_->addRigidBody(&body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  bs.gravity = rb.useGravity && !bs.kinematic ? Physics::gravity : glm::vec3(0.0f);
+  body.setGravity(ToBt(bs.gravity));
+  bs.inBullet = true;
+  bs.dirty = false;
+  bs.transformVersion = t->version();
+  bs.pulledVelocity = rb.velocity;
+  bs.pulledAngularVelocity = rb.angularVelocity;
+}
+
+void PhysicsWorld::SyncBody(BodyState& bs) {
+  Rigidbody& rb = *bs.owner;
+  if (rb.isKinematic != bs.kinematic || std::max(rb.mass, 1e-7f) != bs.mass || rb.drag != bs.drag ||
+      rb.angularDrag != bs.angularDrag)
+    bs.dirty = true;
+  if (bs.dirty) {
+    RebuildBody(bs);
+    return;
+  }
+  btRigidBody& body = *bs.body;
+  Transform* t = rb.transform();
+  if (t->version() != bs.transformVersion) {
+    // Kinematic bodies follow their transform; a dynamic one moved by hand is placed there.
+    btTransform pose = PoseOf(t);
+    body.setWorldTransform(pose);
+    if (!bs.kinematic) {
+      body.setInterpolationWorldTransform(pose);
+      body.activate(true);
+    }
+    world_->updateSingleAabb(&body);
+    bs.transformVersion = t->version();
+  }
+  glm::vec3 g = rb.useGravity && !bs.kinematic ? Physics::gravity : glm::vec3(0.0f);
+  if (g != bs.gravity) {
+    bs.gravity = g;
+    body.setGravity(ToBt(g));
+    body.activate(true);
+  }
+  if (!bs.kinematic) {
+    if (rb.velocity != bs.pulledVelocity) {
+      body.setLinearVelocity(ToBt(rb.velocity));
+      bs.pulledVelocity = rb.velocity;
+      body.activate(true);
+    }
+    if (rb.angularVelocity != bs.pulledAngularVelocity) {
+      body.setAngularVelocity(ToBt(rb.angularVelocity));
+      bs.pulledAngularVelocity = rb.angularVelocity;
+      body.activate(true);
+    }
+  }
+}
+
+void PhysicsWorld::ApplyPending(BodyState& bs) {
+  Rigidbody& rb = *bs.owner;
+  Rigidbody::Pending p = rb.pending_;
+  rb.pending_ = {};
+  if (!p.any || bs.kinematic) return;
+  btRigidBody& body = *bs.body;
+  // World inertia R * I * R^T, for the mass-independent torque modes.
+  btMatrix3x3 r = body.getWorldTransform().getBasis();
+  btVector3 li = body.getLocalInertia();
+  btMatrix3x3 inertia = r.scaled(li) * r.transpose();
+  body.applyCentralForce(ToBt(p.force + p.acceleration * bs.mass));
+  body.applyTorque(ToBt(p.torque) + inertia * ToBt(p.angularAcceleration));
+  body.setLinearVelocity(body.getLinearVelocity() + ToBt(p.impulse / bs.mass + p.velocityChange));
+  body.setAngularVelocity(body.getAngularVelocity() + body.getInvInertiaTensorWorld() * ToBt(p.angularImpulse) +
+                          ToBt(p.angularVelocityChange));
+  body.activate(true);
+}
+
+void PhysicsWorld::Pull(BodyState& bs) {
+  if (bs.kinematic || !bs.body->isActive()) return;
+  Rigidbody& rb = *bs.owner;
+  const btTransform& pose = bs.body->getWorldTransform();
+  Transform* t = rb.transform();
+  t->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+  bs.transformVersion = t->version();
+  rb.velocity = bs.pulledVelocity = FromBt(bs.body->getLinearVelocity());
+  rb.angularVelocity = bs.pulledAngularVelocity = FromBt(bs.body->getAngularVelocity());
+}
+
+// ---------------------------------------------------------------- the frame step
+void PhysicsWorld::Sync() {
+  // Colliders first: a body's compound is made of its colliders' current shapes.
+  for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+  for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
+}
+
+void PhysicsWorld::FrameStep() {
+  Sync();
+  const double step = Time::fixedDeltaTime > 0 ? Time::fixedDeltaTime : 0.02;
+  const int64_t due = static_cast<int64_t>(std::floor(Time::timeAsDouble / step + 1e-9));
+  if (due < stepsDone_) stepsDone_ = due;  // the clocks were reset
+  int64_t n = due - stepsDone_;
+  stepsDone_ = due;
+  if (n > kMaxStepsPerFrame) n = kMaxStepsPerFrame;  // never spiral after a stall
+  if (n > 0) {
+    for (BodyState* bs : bodies_) ApplyPending(*bs);
+    for (int64_t i = 0; i < n; ++i) world_->stepSimulation(static_cast<btScalar>(step), 0, static_cast<btScalar>(step));
+    for (BodyState* bs : bodies_) Pull(*bs);
+    for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+  }
+  DetectTriggers();
+}
+
+namespace {
+
+struct TouchTest final : btCollisionWorld::ContactResultCallback {
+  bool touching = false;
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*, int,
+                           int) override {
+    if (cp.getDistance() <= 0) touching = true;
+    return 0;
+  }
+};
+
+// Every trigger partner a moving collider touches along its path.
+struct SweepCollect final : btCollisionWorld::ConvexResultCallback {
+  const ColliderState* self;
+  std::vector<ColliderState*> hits;
+  explicit SweepCollect(const ColliderState* s) : self(s) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    ColliderState* other = AsCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return other && other->inWorld && TriggerPair(self, other);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+    if (ColliderState* other = AsCollider(r.m_hitCollisionObject)) hits.push_back(other);
+    return 1;  // keep the whole path: every partner counts, not only the first
+  }
+};
+
+}  // namespace
+
+void PhysicsWorld::DetectTriggers() {
+  world_->computeOverlappingPairs();
+  std::map<Key, Contact> touching;
+  btBroadphasePairArray& pairs = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) {
+    auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+    auto* ob = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+    ColliderState* a = AsCollider(oa);
+    ColliderState* b = AsCollider(ob);
+    if (!a || !b || !a->inWorld || !b->inWorld || !TriggerPair(a, b)) continue;
+    TouchTest test;
+    world_->contactPairTest(oa, ob, test);
+    if (!test.touching) continue;
+    if (a->owner->creationOrder() > b->owner->creationOrder()) std::swap(a, b);
+    touching.emplace(KeyOf(a, b), Contact{a, b});
+  }
+
+  // Partners passed through since the last pass: entered and left within this frame.
+  std::map<Key, Contact> crossed;
+  for (ColliderState* st : colliders_) {
+    if (!st->hasSweepFrom) continue;
+    const btTransform& to = st->object.getWorldTransform();
+    const btScalar travelled = (to.getOrigin() - st->sweepFrom.getOrigin()).length();
+    if (travelled < 1e-5f || travelled > Physics::maxSweepDistance) continue;
+    SweepCollect sweep(st);
+    world_->convexSweepTest(static_cast<btConvexShape*>(st->shape.get()), st->sweepFrom, to, sweep);
+    for (ColliderState* other : sweep.hits) {
+      Key k = KeyOf(st, other);
+      if (touching.count(k) || contacts_.count(k)) continue;
+      ColliderState *a = st, *b = other;
+      if (a->owner->creationOrder() > b->owner->creationOrder()) std::swap(a, b);
+      crossed.emplace(k, Contact{a, b});
+    }
+  }
+  for (ColliderState* st : colliders_) {
+    st->sweepFrom = st->object.getWorldTransform();
+    st->hasSweepFrom = true;
+  }
+
+  struct Event {
+    Key key;
+    Ref<Collider> a, b;
+    uint32_t genA = 0, genB = 0;
+    enum Kind { Exit, Enter, Cross } kind;
+  };
+  std::vector<Event> events;
+  for (const auto& [k, c] : contacts_)
+    if (!touching.count(k)) events.push_back(Event{k, c.a->owner, c.b->owner, 0, 0, Event::Exit});
+  // Begun contacts in creation order, those passed through included.
+  std::map<Key, std::pair<Contact, bool>> begun;
+  for (const auto& [k, c] : touching)
+    if (!contacts_.count(k)) begun.emplace(k, std::make_pair(c, false));
+  for (const auto& [k, c] : crossed) begun.emplace(k, std::make_pair(c, true));
+  for (const auto& [k, v] : begun)
+    events.push_back(Event{k, v.first.a->owner, v.first.b->owner, v.first.a->generation, v.first.b->generation,
+                           v.second ? Event::Cross : Event::Enter});
+
+  for (const Event& e : events) {
+    if (e.kind == Event::Exit) {
+      auto it = contacts_.find(e.key);
+      if (it == contacts_.end()) continue;  // ended meanwhile, its exit already delivered
+      Contact c = it->second;
+      contacts_.erase(it);
+      DeliverPair(c, false);
+      continue;
+    }
+    if (!e.a || !e.b) continue;
+    ColliderState* a = e.a->state_.get();
+    ColliderState* b = e.b->state_.get();
+    // Left, or left and came back, since the pass: what was seen no longer holds.
+    if (!a->inWorld || !b->inWorld || a->generation != e.genA || b->generation != e.genB) continue;
+    if (contacts_.count(e.key)) continue;
+    contacts_.emplace(e.key, Contact{a, b});
+    DeliverPair(Contact{a, b}, true);
+    if (e.kind == Event::Cross) {
+      auto it = contacts_.find(e.key);
+      if (it == contacts_.end()) continue;
+      contacts_.erase(it);
+      DeliverPair(Contact{a, b}, false);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- delivery
+namespace {
+
+void DeliverTo(Collider* self, Collider* other, bool enter) {
+  Ref<Collider> selfRef(self), otherRef(other);
+  GameObject* go = self->gameObject();
+  Ref<GameObject> goRef(go);
+  std::vector<Ref<Component>> comps;
+  comps.reserve(go->components().size());
+  for (const auto& c : go->components()) comps.emplace_back(c.get());
+  for (const Ref<Component>& r : comps) {
+    if (!selfRef || !otherRef || !goRef || !go->activeInHierarchy()) return;
+    Component* c = r.get();
+    if (!c || c->IsDestroyPending()) continue;
+    try {
+      if (enter) c->OnTriggerEnter(*other);
+      else c->OnTriggerExit(*other);
+    } catch (const std::exception& ex) {
+      Log::Exception(ex, c);
+    } catch (...) {
+      Log::Exception("unknown exception in a trigger handler", c);
+    }
+  }
+}
+
+}  // namespace
+
+void PhysicsWorld::DeliverPair(const Contact& c, bool enter) {
+  Ref<Collider> a(c.a->owner), b(c.b->owner);
+  DeliverTo(a.get(), b.get(), enter);
+  if (a && b) DeliverTo(b.get(), a.get(), enter);
+}
+
+// ---------------------------------------------------------------- queries
+namespace {
+
+bool OnMask(const ColliderState* c, int mask) { return LayerMask(mask).Contains(c->owner->layer()); }
+
+struct StartInside final : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* probe;
+  int mask;
+  std::set<const ColliderState*> inside;
+  StartInside(const btCollisionObject* p, int m) : probe(p), mask(m) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const ColliderState* c = AsCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return c && c->inWorld && OnMask(c, mask);
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int,
+                           int) override {
+    if (cp.getDistance() > 0) return 0;
+    const btCollisionObject* other = w0->getCollisionObject() == probe ? w1->getCollisionObject() : w0->getCollisionObject();
+    if (const ColliderState* c = AsCollider(other)) inside.insert(c);
+    return 0;
+  }
+};
+
+struct NearestHit final : btCollisionWorld::ClosestConvexResultCallback {
+  int mask;
+  const std::set<const ColliderState*>* skip;
+  NearestHit(const btVector3& from, const btVector3& to, int m, const std::set<const ColliderState*>* s)
+      : ClosestConvexResultCallback(from, to), mask(m), skip(s) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const ColliderState* c = AsCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return c && c->inWorld && OnMask(c, mask) && !skip->count(c);
+  }
+};
+
+}  // namespace
+
+bool PhysicsWorld::BoxCast(glm::vec3 center, glm::vec3 halfExtents, glm::vec3 direction, RaycastHit* hit, glm::quat orientation,
+                           float maxDistance, int layerMask) {
+  const float len = glm::length(direction);
+  if (!(len > 1e-6f) || !(maxDistance > 0.0f)) return false;
+  Sync();
+  const float distance = std::min(maxDistance, kFarDistance);
+  const glm::vec3 dir = direction / len;
+  glm::vec3 he = glm::max(glm::abs(halfExtents), glm::vec3(kMinExtent));
+  btBoxShape box(ToBt(he));
+  box.setMargin(std::min(0.04f, 0.25f * std::min({he.x, he.y, he.z})));
+  const btQuaternion q = ToBt(glm::normalize(orientation));
+  const btTransform from(q, ToBt(center));
+  const btTransform to(q, ToBt(center + dir * distance));
+
+  btCollisionObject probe;
+  probe.setCollisionShape(&box);
+  probe.setWorldTransform(from);
+  StartInside inside(&probe, layerMask);
+  world_->contactTest(&probe, inside);
+
+  NearestHit nearest(from.getOrigin(), to.getOrigin(), layerMask, &inside.inside);
+  world_->convexSweepTest(&box, from, to, nearest);
+  if (!nearest.hasHit()) return false;
+  if (hit) {
+    hit->collider = AsCollider(nearest.m_hitCollisionObject)->owner;
+    hit->point = FromBt(nearest.m_hitPointWorld);
+    hit->normal = FromBt(nearest.m_hitNormalWorld);
+    hit->distance = nearest.m_closestHitFraction * distance;
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#pragma once
+// Canvases hold interface elements. An overlay canvas covers the screen: its world space is
+// screen pixels (origin bottom-left), scaled by its scale factor, and it draws over the 3D view.
+// A world-space canvas is an ordinary object in the scene whose elements are seen through a
+// camera. Higher sorting orders draw on top and are hit-tested first; within a canvas later
+// siblings draw over earlier ones and children over their parents.
+//
+// This module is the model only: layout, draw order and hit test. Renderers read DrawList().
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <vector>
+
+#include "engine/Color.h"
+#include "engine/Component.h"
+#include "engine/Rect.h"
+#include "engine/Ref.h"
+#include "engine/camera/Camera.h"
+
+namespace engine {
+
+class Camera;
+class Graphic;
+class RectTransform;
+
+enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+
+}  // namespace engine
+
+ENGINE_ENUM_NAMES(engine::RenderMode, ScreenSpaceOverlay, WorldSpace)
+ENGINE_ENUM_NAMES(engine::ScaleMode, ConstantPixelSize, ScaleWithScreenSize)
+
+namespace engine {
+
+class Canvas : public Behaviour {
+ public:
+  ENGINE_COMPONENT(Canvas, Behaviour, renderMode, sortingOrder, overrideSorting, scaleFactor, worldCamera)
+
+  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  int sortingOrder = 0;
+  // A canvas inside another sorts with its root unless it overrides the sorting.
+  bool overrideSorting = false;
+  float scaleFactor = 1.0f;   // overlay: canvas units to pixels (a CanvasScaler may drive it)
+  Ref<Camera> worldCamera;    // world space: the camera it is seen and hit-tested through (else the main camera)
+
+  bool isRootCanvas() const;
+  Canvas* rootCanvas() const;
+  // The canvas whose sorting this one's elements follow (itself, or the root).
+  const Canvas* sortingCanvas() const;
+  // Overlay: the screen; world space: the viewport of its camera.
+  Rect pixelRect() const;
+  Camera* eventCamera() const;
+
+  // Lays out every active canvas now (parents before children); the frame does it after input
+  // is sampled and after the late updates, and the hit test before it casts.
+  static void ForceUpdateCanvases();
+  // Enabled, active canvases in enabling order.
+  static const std::vector<Canvas*>& All() { return canvases_; }
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  static inline std::vector<Canvas*> canvases_;
+};
+
+// Drives the scale factor of an overlay root canvas from the screen size.
+class CanvasScaler : public Behaviour {
+ public:
+  ENGINE_COMPONENT(CanvasScaler, Behaviour, uiScaleMode, scaleFactor, referenceResolution, matchWidthOrHeight)
+
+  ScaleMode uiScaleMode = ScaleMode::ConstantPixelSize;
+  float scaleFactor = 1.0f;                        // ConstantPixelSize
+  glm::vec2 referenceResolution{800.0f, 600.0f};   // ScaleWithScreenSize
+  float matchWidthOrHeight = 0.0f;                 // 0 match width, 1 match height, between: blend
+
+  float ComputeScaleFactor(glm::vec2 screen) const;
+};
+
+// Makes the elements of its canvas hittable: a canvas without one is only drawn.
+class GraphicRaycaster : public Behaviour {
+ public:
+  ENGINE_COMPONENT(GraphicRaycaster, Behaviour)
+};
+
+// One element to draw, back to front.
+struct UiDrawItem {
+  const Graphic* graphic = nullptr;
+  const Canvas* canvas = nullptr;  // the element's nearest canvas
+  bool worldSpace = false;
+  // World corners (bottom-left, top-left, top-right, bottom-right); on an overlay canvas these
+  // are screen pixels, origin bottom-left.
+  glm::vec3 corners[4];
+  Color color;       // the graphic's color with the groups' alpha applied
+  float scale = 1;   // world units per canvas unit along x: font sizes times this give pixels (overlay)
+};
+
+// Every visible element of every active canvas, in drawing order (world-space canvases first,
+// then overlay canvases by sorting order; within a canvas in hierarchy order). Lays out first.
+std::vector<UiDrawItem> DrawList();
+
+// The same walk, in hit-test terms: every element the pointer may hit, topmost first.
+struct UiHitCandidate {
+  Graphic* graphic;
+  Canvas* canvas;
+  int sortingOrder;
+  bool worldSpace;
+  int depth;  // drawing order within its sorting group
+};
+std::vector<UiHitCandidate> HitCandidates();
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+// The saved progress. Every change is written to the save file at once.
+#include "AutoSaveS.h"
+
+namespace Project::Zarnick {
+
+class GameData : public Stellkit::AutoSaveS {
+  ENGINE_DATA_ASSET(GameData, Stellkit::AutoSaveS, useTutorial, UseVibrate, UseSound, playerLevel, currency, jackpotStageIndex)
+  STELLKIT_RUNTIME_DATA(useTutorial, UseVibrate, UseSound, playerLevel, currency, jackpotStageIndex)
+
+  bool useTutorial = true;    // template 0 may still be played
+  bool UseVibrate = true;
+  bool UseSound = true;
+  int playerLevel = 0;        // from 0; the HUD shows playerLevel + 1
+  int currency = 0;
+  int jackpotStageIndex = 0;
+
+  void GameStartLoad() { Load(); }
+  void UseTutorialDone();
+  void AddCurrency(int val);
+  // No lower bound: the shop only spends what is there.
+  void DecreaseCurrency(int val);
+  void VibrationIsActive(bool vibrationActiveted);
+  void SoundIsActive(bool soundActiveted);
+  void SetJackpotStageIndex(int index);
+};
+
+}  // namespace Project::Zarnick

@@ -1,0 +1,28 @@
+#pragma once
+// How many times each upgrade has been bought. One entry per upgrade type.
+#include <vector>
+
+#include "AutoSaveS.h"
+#include "player/UpgradeType.h"
+
+namespace Project::Zarnick {
+
+struct UpgradeData {
+  ENGINE_RECORD(UpgradeData, type, level)
+  UpgradeType type = UpgradeType::Range;
+  int level = 0;  // purchases so far
+};
+
+class PlayerData : public Stellkit::AutoSaveS {
+  ENGINE_DATA_ASSET(PlayerData, Stellkit::AutoSaveS, upgradeData)
+  STELLKIT_RUNTIME_DATA(upgradeData)
+
+  std::vector<UpgradeData> upgradeData;
+
+  void GameStartLoad() { Load(); }
+  // 0 for a type without an entry.
+  int GetUpgradeLevel(UpgradeType type) const;
+  void Upgrade(UpgradeType type);
+};
+
+}  // namespace Project::Zarnick

@@ -1,0 +1,124 @@
+#include "player/PlayerMovement.h"
+
+#include <algorithm>
+
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/tween/Tweens.h"
+#include "flow/Signals.h"
+
+namespace Project::Zarnick {
+
+ENGINE_REGISTER_TYPE(PlayerMovement)
+
+using Signals::GameSignal;
+using Signals::InputSignals;
+
+void PlayerMovement::Awake() {
+  xMin = DefaultXMin;
+  sensivity = defaultSensivity;
+}
+
+void PlayerMovement::Start() {
+  screenWidth = static_cast<float>(engine::Screen::width);
+  sensivity = defaultSensivity;
+  speed = 0.0f;
+}
+
+void PlayerMovement::OnEnable() {
+  InputSignals::OnUpdate().AddListener(this, &PlayerMovement::OnUpdate);
+  InputSignals::OnInputMouseDown().AddListener(this, &PlayerMovement::OnInputMouseDown);
+  InputSignals::OnInputMouseHold().AddListener(this, &PlayerMovement::OnInputMouseHold);
+  InputSignals::OnInputMouseUp().AddListener(this, &PlayerMovement::OnInputMouseUp);
+  GameSignal::OnPlayerBounceBack().AddListener(this, &PlayerMovement::BounceBack);
+  GameSignal::OnTriggerSpeedBumpObstacle().AddListener(this, &PlayerMovement::OnTriggerSpeedBumpObstacle);
+}
+
+void PlayerMovement::OnDisable() {
+  InputSignals::OnUpdate().RemoveListener(this, &PlayerMovement::OnUpdate);
+  InputSignals::OnInputMouseDown().RemoveListener(this, &PlayerMovement::OnInputMouseDown);
+  InputSignals::OnInputMouseHold().RemoveListener(this, &PlayerMovement::OnInputMouseHold);
+  InputSignals::OnInputMouseUp().RemoveListener(this, &PlayerMovement::OnInputMouseUp);
+  GameSignal::OnPlayerBounceBack().RemoveListener(this, &PlayerMovement::BounceBack);
+  GameSignal::OnTriggerSpeedBumpObstacle().RemoveListener(this, &PlayerMovement::OnTriggerSpeedBumpObstacle);
+}
+
+void PlayerMovement::OnUpdate() {
+  engine::Transform* t = transform();
+  t->SetPosition(t->position() + t->forward() * (speed * engine::Time::deltaTime));
+}
+
+void PlayerMovement::OnInputMouseDown(glm::vec3 mousePos) {
+  firstPos = mousePos.x;
+  if (!firstTouch) return;
+
+  speed = DefaultStartSpeed;
+  firstTouch = false;
+  canControl = true;
+  Signals::GameAnalyticsSignals::OnRunnerLevelStartAnalytic().Raise();
+  GameSignal::OnLevelPlayClick_UpgradeButtonsDisable().Raise();
+  GameSignal::OnPlayerMoveStart_CollectableDistanceCalculate().Raise(this);
+  if (_cameraManager) _cameraManager->PlayerFollowCamera(true);
+}
+
+void PlayerMovement::OnInputMouseHold(glm::vec3 mousePos) {
+  if (!canControl) return;
+  // A zero width would divide by zero; such a screen has nothing to drag across.
+  result = screenWidth > 0.0f ? (mousePos.x - firstPos) / screenWidth * sensivity : 0.0f;
+  firstPos = mousePos.x;
+  engine::Transform* t = transform();
+  glm::vec3 p = t->position();
+  p.x = std::clamp(p.x + result, -xMin, xMin);
+  t->SetPosition(p);
+}
+
+void PlayerMovement::OnInputMouseUp(glm::vec3) {
+  if (!canControl) return;
+  result = 0.0f;
+  firstPos = 0.0f;
+}
+
+void PlayerMovement::BounceBack() {
+  engine::Tweens::To([this] { return speed; }, [this](float v) { speed = v; }, BounceBackSpeed, 0.2f)
+      .SetEase(engine::Ease::Linear)
+      .SetTarget(this);
+  // The restart runs on real time, so the secondary button's double speed does not shorten it.
+  engine::Tweens::DelayedCall(
+      0.35f,
+      [this] {
+        canControl = true;
+        speed = DefaultStartSpeed;
+      },
+      true)
+      .SetTarget(this);
+}
+
+void PlayerMovement::OnTriggerSpeedBumpObstacle(bool isTriggerEnter, bool isSlow, float multiplay) {
+  if (!isTriggerEnter) {
+    speed = DefaultStartSpeed;
+    return;
+  }
+  if (isSlow) speed /= multiplay;
+  else speed *= multiplay;
+}
+
+void PlayerMovement::PlayerMovementReset() {
+  xMin = DefaultXMin;
+  transform()->SetPositionAndRotation(glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  firstTouch = true;
+  canControl = false;
+  sensivity = defaultSensivity;
+}
+
+void PlayerMovement::SetSpeed(float val, bool rightLeftMoveActive) {
+  canControl = rightLeftMoveActive;
+  speed = val;
+}
+
+void PlayerMovement::Stop() {
+  speed = 0.0f;
+  canControl = false;
+}
+
+}  // namespace Project::Zarnick

@@ -1,0 +1,140 @@
+// Rect transforms inside overlay canvases: anchors across screen sizes, scale factors, and the
+// hand-over between the layout and code (or tweens) that move elements through the Transform.
+#include <gtest/gtest.h>
+
+#include "TestScene.h"
+#include "engine/Application.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+namespace {
+
+using engine::Canvas;
+using engine::Rect;
+using engine::RectTransform;
+
+class UiLayoutTest : public enginetest::SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    engine::Screen::SetSize(540, 960);
+    canvas = engine::GameObject::Create("Canvas")->AddComponent<Canvas>();
+  }
+  void TearDown() override {
+    SceneTest::TearDown();
+    engine::Screen::SetSize(540, 960);
+  }
+  RectTransform* Element(const char* name, engine::Transform* parent, glm::vec2 amin, glm::vec2 amax, glm::vec2 pos,
+                         glm::vec2 size, glm::vec2 pivot = {0.5f, 0.5f}) {
+    auto* go = engine::GameObject::Create(name, parent ? parent : canvas->transform());
+    auto* rt = go->AddComponent<RectTransform>();
+    rt->anchorMin = amin;
+    rt->anchorMax = amax;
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = size;
+    rt->pivot = pivot;
+    return rt;
+  }
+  Canvas* canvas = nullptr;
+};
+
+TEST_F(UiLayoutTest, AnchorsPlaceElementsInScreenPixelsAcrossResizes) {
+  struct Case {
+    const char* name;
+    glm::vec2 amin, amax, pos, size, pivot;
+    Rect at540x960, at1080x1200;
+  };
+  const Case cases[] = {
+      {"top-right corner", {1, 1}, {1, 1}, {-10, -10}, {100, 50}, {1, 1}, {430, 900, 100, 50}, {970, 1140, 100, 50}},
+      {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {200, 80}, {0.5f, 0.5f}, {170, 460, 200, 80}, {440, 580, 200, 80}},
+      {"stretched with margins", {0, 0}, {1, 1}, {0, 0}, {-40, -40}, {0.5f, 0.5f}, {20, 20, 500, 920}, {20, 20, 1040, 1160}},
+      {"bottom bar", {0, 0}, {1, 0}, {0, 0}, {0, 120}, {0.5f, 0}, {0, 0, 540, 120}, {0, 0, 1080, 120}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Screen::SetSize(540, 960);
+    RectTransform* rt = Element(c.name, nullptr, c.amin, c.amax, c.pos, c.size, c.pivot);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(rt->WorldRect(), c.at540x960);
+    engine::Screen::SetSize(1080, 1200);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(rt->WorldRect(), c.at1080x1200);
+    EXPECT_EQ(rt->anchoredPosition, c.pos) << "the layout never rewrites what it was given";
+  }
+}
+
+TEST_F(UiLayoutTest, NestedElementsAndScaleFactorsCompose) {
+  canvas->gameObject()->AddComponent<engine::CanvasScaler>()->uiScaleMode = engine::ScaleMode::ScaleWithScreenSize;
+  auto* scaler = canvas->GetComponent<engine::CanvasScaler>();
+  scaler->referenceResolution = {1080, 1920};
+  scaler->matchWidthOrHeight = 0.5f;
+  RectTransform* panel = Element("Panel", nullptr, {0, 0}, {1, 1}, {0, 0}, {-100, -100});
+  RectTransform* icon = Element("Icon", panel->transform(), {1, 0}, {1, 0}, {-50, 50}, {100, 100});
+  Canvas::ForceUpdateCanvases();
+  EXPECT_FLOAT_EQ(canvas->scaleFactor, 0.5f);  // 540x960 is half of the reference both ways
+  // Canvas units are half a pixel: the panel's 50-unit margins are 25 pixels.
+  EXPECT_EQ(panel->WorldRect(), Rect(25, 25, 490, 910));
+  EXPECT_EQ(icon->WorldRect(), Rect(465, 25, 50, 50));
+  // The Transform's world position is the pivot in pixels: what code and tweens move.
+  EXPECT_EQ(icon->transform()->position(), glm::vec3(490, 50, 0));
+}
+
+TEST_F(UiLayoutTest, MovesThroughTheTransformSurviveLayoutAndResizes) {
+  RectTransform* pop = Element("Pop", nullptr, {0, 0}, {0, 0}, {50, 50}, {40, 40});
+  Canvas::ForceUpdateCanvases();
+  EXPECT_EQ(pop->transform()->position(), glm::vec3(50, 50, 0));
+
+  pop->transform()->SetPosition({300, 400, 0});  // as a tween step would
+  Canvas::ForceUpdateCanvases();
+  EXPECT_EQ(pop->transform()->position(), glm::vec3(300, 400, 0));
+  EXPECT_EQ(pop->anchoredPosition, glm::vec2(300, 400));
+
+  pop->anchoredPosition = {10, 20};  // and code may still place it by its anchors
+  Canvas::ForceUpdateCanvases();
+  EXPECT_EQ(pop->transform()->position(), glm::vec3(10, 20, 0));
+
+  // An element anchored top-left keeps its distance to that corner after a move and a resize.
+  RectTransform* badge = Element("Badge", nullptr, {0, 1}, {0, 1}, {30, -30}, {20, 20});
+  Canvas::ForceUpdateCanvases();
+  badge->transform()->SetPosition({60, 900, 0});
+  engine::Screen::SetSize(540, 1000);
+  Canvas::ForceUpdateCanvases();
+  EXPECT_EQ(badge->transform()->position(), glm::vec3(60, 940, 0));
+}
+
+TEST_F(UiLayoutTest, ACopyPlacedBeforeItsFirstLayoutKeepsThatPlace) {
+  // Pools copy a template that no layout has touched, then place the copy at once.
+  auto* tpl = engine::SceneManager::CreateDetached("PopTemplate");
+  auto* rt = tpl->AddComponent<RectTransform>();
+  rt->anchoredPosition = {5, 5};
+  rt->sizeDelta = {10, 10};
+  tpl->AddComponent<engine::Image>()->color = engine::Color(1, 0, 0, 0.5f);
+
+  engine::GameObject* placed = engine::Instantiate(tpl, canvas->transform());
+  placed->transform()->SetPosition({200, 300, 0});
+  engine::GameObject* untouched = engine::Instantiate(tpl, canvas->transform());
+  Canvas::ForceUpdateCanvases();
+  EXPECT_EQ(placed->transform()->position(), glm::vec3(200, 300, 0));
+  EXPECT_EQ(untouched->transform()->position(), glm::vec3(275, 485, 0)) << "centre anchors plus (5, 5)";
+  EXPECT_EQ(untouched->GetComponent<engine::Image>()->color, engine::Color(1, 0, 0, 0.5f));
+  engine::DestroyImmediate(tpl);
+}
+
+TEST_F(UiLayoutTest, LoadsFromAssetsAndLaysOutInTheFrame) {
+  engine::Json node = engine::Json::parse(R"({"name": "Hud", "components": [{"type": "Canvas", "fields": {"sortingOrder": 3}},
+      {"type": "RectTransform"}], "children": [
+      {"name": "Money", "components": [{"type": "RectTransform", "fields": {"anchorMin": [1, 1], "anchorMax": [1, 1],
+          "pivot": [1, 1], "anchoredPosition": [-20, -20], "sizeDelta": [160, 60]}},
+        {"type": "Text", "fields": {"text": "0", "fontSize": 32, "alignment": "MiddleRight", "color": [1, 0.8, 0, 1]}}]}]})");
+  engine::GameObject* tpl = engine::Assets::BuildTemplateJson(node, "hud.json");
+  ASSERT_TRUE(tpl);
+  EXPECT_TRUE(engine::Assets::Errors().empty());
+  engine::GameObject* hud = engine::Instantiate(tpl);
+  host.Step();
+  auto* money = hud->transform()->Find("Money")->gameObject();
+  EXPECT_EQ(money->GetComponent<RectTransform>()->WorldRect(), Rect(360, 880, 160, 60));
+  EXPECT_EQ(money->GetComponent<engine::Text>()->alignment, engine::TextAnchor::MiddleRight);
+}
+
+}  // namespace
