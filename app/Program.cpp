@@ -16,7 +16,7 @@
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
 #include "engine/input/Input.h"
-#include "AutoSaveS.h"
+#include "flow/GameBoot.h"
 
 namespace zarnick::app {
 namespace fs = std::filesystem;
@@ -42,22 +42,6 @@ fs::path FindAssets(const char* argv0, const std::string& flag) {
   for (fs::path candidate : {exe.parent_path().parent_path() / "share" / "zarnick" / "assets", exe.parent_path() / "assets"})
     if (fs::is_directory(candidate, ec)) return candidate;
   return ZARNICK_BUILD_ASSETS;
-}
-
-// The start-up moments in the engine's order around the first scene load.
-bool Boot() {
-  using engine::StartupMoment;
-  for (StartupMoment m : {StartupMoment::SubsystemRegistration, StartupMoment::AfterAssembliesLoaded,
-                          StartupMoment::BeforeSplashScreen, StartupMoment::BeforeSceneLoad})
-    engine::Application::RunStartupHooks(m);
-  // Saves rely on their folder; it must exist before the first data asset is enabled.
-  Stellkit::AutoSaveS::CreateSaveFolder();
-  if (!engine::Assets::LoadScene("Main")) {
-    std::fprintf(stderr, "zarnick: cannot load the scene \"Main\" from %s\n", engine::Assets::Root().string().c_str());
-    return false;
-  }
-  engine::Application::RunStartupHooks(StartupMoment::AfterSceneLoad);
-  return true;
 }
 
 // The headless bot: a first touch, then drags from side to side, one every two seconds.
@@ -105,8 +89,11 @@ int Run(int argc, char** argv) {
     return 2;
   }
 
-  engine::Application::isHeadless = true;
-  if (!Boot()) return 1;
+  if (std::string error; !Project::Zarnick::BootGame({.headless = true}, error)) {
+    std::fprintf(stderr, "zarnick: %s\n", error.c_str());
+    Project::Zarnick::ShutdownGame();
+    return 1;
+  }
   engine::HeadlessHost host;
   int frames = opt.frames > 0 ? opt.frames : 600;
   for (int i = 0; i < frames && !engine::Application::QuitRequested(); ++i) {
@@ -117,9 +104,7 @@ int Run(int argc, char** argv) {
     glm::vec3 p = runner->transform()->position();
     std::printf("zarnick: %d frames, runner at x %.2f z %.2f\n", frames, p.x, p.z);
   }
-  engine::SceneManager::ResetAll();
-  // Assets go before the process's static tables do.
-  engine::Assets::UnloadAll();
+  Project::Zarnick::ShutdownGame();
   return 0;
 }
 
