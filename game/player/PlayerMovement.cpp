@@ -7,6 +7,7 @@
 #include "engine/Time.h"
 #include "engine/tween/Tweens.h"
 #include "flow/Signals.h"
+#include "targets/ExtensionMethods.h"
 
 namespace Project::Zarnick {
 
@@ -52,6 +53,8 @@ void PlayerMovement::OnUpdate() {
 void PlayerMovement::OnInputMouseDown(glm::vec3 mousePos) {
   firstPos = mousePos.x;
   if (!firstTouch) return;
+  // A press on a menu button does not start the run.
+  if (ExtensionMethods::IsPointerOverUIObject()) return;
 
   speed = DefaultStartSpeed;
   firstTouch = false;
