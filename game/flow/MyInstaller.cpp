@@ -11,4 +11,6 @@ void MyInstaller::InstallBindings() {
   c.Bind(_cameraManager.get());
   c.Bind(_audioManager.get());
   c.Bind(_gameManager.get());
+  c.Bind(_playerSpawner.get());
+  c.Bind(_playerManager.get());
 }
