@@ -12,4 +12,6 @@ void MyInstaller::InstallBindings() {
   c.Bind(_cameraManager.get());
   c.Bind(_audioManager.get());
   c.Bind(_gameManager.get());
+  c.Bind(_playerSpawner.get());
+  c.Bind(_playerManager.get());
 }
