@@ -12,6 +12,9 @@
 // that existed when it began. Entries are erased once no raise is running, so a steady raise
 // allocates nothing.
 //
+// A listener whose receiver is an engine object freed during the raise (DestroyImmediate from
+// an earlier handler) is skipped: the snapshot must not call into freed memory.
+//
 // A listener that throws stops the raise; the exception reaches the raiser.
 #include <cassert>
 #include <cstdint>
@@ -19,6 +22,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "engine/Object.h"
 
 namespace engine {
 
@@ -52,7 +57,7 @@ class Signal {
     const size_t n = persistent_.size();
     for (size_t i = 0; i < n; ++i) {
       const Entry e = persistent_[i];  // a copy: the list may grow while the handler runs
-      if (e.added < serial && (e.removed == 0 || e.removed > serial)) e.invoke(e, args...);
+      if (e.added < serial && (e.removed == 0 || e.removed > serial) && Alive(e)) e.invoke(e, args...);
     }
     // Once list: snapshot, call, then empty (additions made while it runs are dropped with it).
     if (!once_.empty()) {
@@ -60,7 +65,7 @@ class Signal {
       const size_t m = once_.size();
       for (size_t i = 0; i < m && i < once_.size(); ++i) {
         const Entry e = once_[i];
-        if (e.added < onceSerial && e.removed == 0) e.invoke(e, args...);
+        if (e.added < onceSerial && e.removed == 0 && Alive(e)) e.invoke(e, args...);
       }
       once_.clear();
     }
@@ -89,6 +94,8 @@ class Signal {
     void (*invoke)(const Entry&, Args...);
     uint64_t added;
     uint64_t removed;  // 0 while present
+    ObjectHandle object;  // set when the receiver is an engine object
+    bool isObject;
     bool Same(const Entry& o) const {
       return receiver == o.receiver && invoke == o.invoke && std::memcmp(method, o.method, sizeof method) == 0;
     }
@@ -108,6 +115,10 @@ class Signal {
     static_assert(sizeof(M) <= 2 * sizeof(void*), "member function pointer too large");
     Entry e{};
     e.receiver = const_cast<void*>(static_cast<const void*>(receiver));
+    if constexpr (std::is_base_of_v<Object, R>) {
+      e.isObject = receiver != nullptr;
+      if (receiver) e.object = static_cast<const Object*>(receiver)->Handle();
+    }
     std::memcpy(e.method, &method, sizeof(M));
     e.invoke = [](const Entry& en, Args... a) {
       M m;
@@ -128,6 +139,8 @@ class Signal {
     };
     return e;
   }
+
+  static bool Alive(const Entry& e) { return !e.isObject || Object::Resolve(e.object) != nullptr; }
 
   static long Find(const std::vector<Entry>& list, const Entry& e) {
     for (size_t i = 0; i < list.size(); ++i)

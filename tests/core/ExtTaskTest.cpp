@@ -86,8 +86,7 @@ TEST_F(ExtTaskTest, TheGlobalTokenCancelsEveryPendingWaitAndWhoeverAwaitsIt) {
   bool called = false, awaiterSawCancel = false;
   auto frames = ExtTask::WaitFrames(10, 1, [&] { called = true; });
   auto seconds = ExtTask::WaitSeconds(5.0f, true, [&] { called = true; });
-  // Named, so the captures outlive the coroutine that reads them.
-  auto awaiterBody = [&]() -> Task<void> {
+  auto awaitIt = [&]() -> Task<void> {  // named: the coroutine reads its captures through it
     try {
       co_await ExtTask::WaitUntil([] { return false; });
     } catch (const engine::OperationCanceledException&) {
@@ -95,7 +94,7 @@ TEST_F(ExtTaskTest, TheGlobalTokenCancelsEveryPendingWaitAndWhoeverAwaitsIt) {
       throw;
     }
   };
-  auto awaiter = awaiterBody();
+  auto awaiter = awaitIt();
   exact.Step();
   ExtTask::globalToken.request_stop();
   exact.Step();

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/Component.h"
+#include "engine/GameObject.h"
 #include "engine/Signal.h"
+#include "TestScene.h"
 
 namespace {
 
@@ -116,3 +119,34 @@ TEST_F(SignalTest, RaiseWithoutListenersAndRemoveAll) {
 }
 
 }  // namespace
+
+// A component freed during a raise by an earlier handler is not called from the snapshot:
+// the raise must never reach into freed memory.
+namespace {
+class RaiseReceiver : public engine::MonoBehaviour {
+ public:
+  ENGINE_COMPONENT(RaiseReceiver, engine::MonoBehaviour)
+  std::vector<std::string>* log = nullptr;
+  engine::GameObject* doomed = nullptr;
+  void Hit(int v) {
+    log->push_back(gameObject()->name + ":" + std::to_string(v));
+    if (doomed) engine::DestroyImmediate(doomed);
+  }
+};
+class SignalReceiverTest : public enginetest::SceneTest {};
+}  // namespace
+
+TEST_F(SignalReceiverTest, AReceiverFreedDuringTheRaiseIsSkipped) {
+  std::vector<std::string> log;
+  engine::Signal<int> ch;
+  auto* first = engine::GameObject::Create("first")->AddComponent<RaiseReceiver>();
+  auto* second = engine::GameObject::Create("second")->AddComponent<RaiseReceiver>();
+  auto* third = engine::GameObject::Create("third")->AddComponent<RaiseReceiver>();
+  for (auto* l : {first, second, third}) {
+    l->log = &log;
+    ch.AddListener(l, &RaiseReceiver::Hit);
+  }
+  first->doomed = second->gameObject();
+  ch.Raise(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"first:1", "third:1"}));
+}
