@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "engine/Application.h"
@@ -15,8 +17,14 @@
 #include "engine/MainThread.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
 #include "engine/input/Input.h"
-#include "AutoSaveS.h"
+#include "flow/GameBoot.h"
+
+#if ZARNICK_HAS_WINDOW
+#include "WindowedGame.h"
+#endif
 
 namespace zarnick::app {
 namespace fs = std::filesystem;
@@ -31,7 +39,26 @@ struct Options {
   std::string screenshot;
   std::string dataDir;
   std::string assets;
+  std::string safeArea;
 };
+
+// "L,B,R,T": four insets in pixels, none negative.
+bool ParseSafeArea(const std::string& text, engine::Rect& insets) {
+  float v[4];
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%f,%f,%f,%f%c", &v[0], &v[1], &v[2], &v[3], &tail) != 4) return false;
+  for (float x : v)
+    if (!(x >= 0.0f && x < 100000.0f)) return false;
+  insets = engine::Rect(v[0], v[1], v[2], v[3]);
+  return true;
+}
+
+// Applies the insets to the current screen size (the headless host's virtual screen).
+void ApplySafeArea(const engine::Rect& in) {
+  float w = static_cast<float>(engine::Screen::width), h = static_cast<float>(engine::Screen::height);
+  engine::Screen::safeArea = engine::Rect(std::min(in.x, w), std::min(in.y, h), std::max(0.0f, w - in.x - in.width),
+                                          std::max(0.0f, h - in.y - in.height));
+}
 
 // Assets next to the installed program (../share/zarnick/assets), else the source tree's.
 fs::path FindAssets(const char* argv0, const std::string& flag) {
@@ -42,22 +69,6 @@ fs::path FindAssets(const char* argv0, const std::string& flag) {
   for (fs::path candidate : {exe.parent_path().parent_path() / "share" / "zarnick" / "assets", exe.parent_path() / "assets"})
     if (fs::is_directory(candidate, ec)) return candidate;
   return ZARNICK_BUILD_ASSETS;
-}
-
-// The start-up moments in the engine's order around the first scene load.
-bool Boot() {
-  using engine::StartupMoment;
-  for (StartupMoment m : {StartupMoment::SubsystemRegistration, StartupMoment::AfterAssembliesLoaded,
-                          StartupMoment::BeforeSplashScreen, StartupMoment::BeforeSceneLoad})
-    engine::Application::RunStartupHooks(m);
-  // Saves rely on their folder; it must exist before the first data asset is enabled.
-  Stellkit::AutoSaveS::CreateSaveFolder();
-  if (!engine::Assets::LoadScene("Main")) {
-    std::fprintf(stderr, "zarnick: cannot load the scene \"Main\" from %s\n", engine::Assets::Root().string().c_str());
-    return false;
-  }
-  engine::Application::RunStartupHooks(StartupMoment::AfterSceneLoad);
-  return true;
 }
 
 // The headless bot: a first touch, then drags from side to side, one every two seconds.
@@ -84,6 +95,7 @@ int Run(int argc, char** argv) {
   cli.add_option("--screenshot", opt.screenshot, "Windowed: write a PNG of the last frame and exit");
   cli.add_option("--data-dir", opt.dataDir, "Folder for saves and preferences (default: $XDG_DATA_HOME/zarnick)");
   cli.add_option("--assets", opt.assets, "Folder of the game's assets");
+  cli.add_option("--safe-area", opt.safeArea, "Simulate a notch: insets L,B,R,T in pixels (default: the whole window)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -95,18 +107,48 @@ int Run(int argc, char** argv) {
     return 2;
   }
 
+  std::optional<engine::Rect> insets;
+  if (!opt.safeArea.empty()) {
+    engine::Rect r;
+    if (!ParseSafeArea(opt.safeArea, r)) {
+      std::fprintf(stderr, "zarnick: --safe-area: expected four insets in pixels L,B,R,T (e.g. 0,34,0,44), got \"%s\"\n",
+                   opt.safeArea.c_str());
+      return 2;
+    }
+    insets = r;
+  }
+  if (opt.headless && !opt.screenshot.empty()) {
+    std::fprintf(stderr, "zarnick: --screenshot needs a window; leave out --headless (xvfb-run -a gives a virtual display)\n");
+    return 2;
+  }
+
   engine::MainThread::SetMainThread();
   if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(fs::absolute(opt.dataDir));
   engine::Assets::SetRoot(FindAssets(argv[0], opt.assets));
   engine::Random::InitState(opt.seed);
 
+  Project::Zarnick::BootSettings boot;
+  boot.headless = opt.headless;
+
   if (!opt.headless) {
-    std::fprintf(stderr, "zarnick: this build has no window yet; run with --headless\n");
+#if ZARNICK_HAS_WINDOW
+    WindowedSettings window;
+    window.frames = opt.frames;
+    window.screenshot = opt.screenshot;
+    window.safeAreaInsets = insets;
+    return RunWindowed(window, boot);
+#else
+    std::fprintf(stderr, "zarnick: this build has no window; run with --headless\n");
     return 2;
+#endif
   }
 
-  engine::Application::isHeadless = true;
-  if (!Boot()) return 1;
+  if (insets) ApplySafeArea(*insets);
+  if (std::string error; !Project::Zarnick::BootGame(boot, error)) {
+    std::fprintf(stderr, "zarnick: %s\n", error.c_str());
+    Project::Zarnick::ShutdownGame();
+    return 1;
+  }
   engine::HeadlessHost host;
   int frames = opt.frames > 0 ? opt.frames : 600;
   for (int i = 0; i < frames && !engine::Application::QuitRequested(); ++i) {
@@ -117,9 +159,7 @@ int Run(int argc, char** argv) {
     glm::vec3 p = runner->transform()->position();
     std::printf("zarnick: %d frames, runner at x %.2f z %.2f\n", frames, p.x, p.z);
   }
-  engine::SceneManager::ResetAll();
-  // Assets go before the process's static tables do.
-  engine::Assets::UnloadAll();
+  Project::Zarnick::ShutdownGame();
   return 0;
 }
 

@@ -11,6 +11,10 @@
 #include "engine/Rect.h"
 #include "engine/window/PrimitiveMeshes.h"
 
+namespace engine {
+class Mesh;
+}
+
 namespace engine::window {
 
 struct DrawView {
@@ -29,6 +33,7 @@ struct DrawLight {
   glm::vec3 groundAmbient{0.42f, 0.38f, 0.36f};
   glm::vec3 skyTop{0.36f, 0.66f, 0.98f};
   glm::vec3 skyHorizon{0.80f, 0.91f, 1.0f};
+  glm::vec3 fogColor{0.80f, 0.91f, 1.0f};
   float fogStart = 60.0f;
   float fogEnd = 160.0f;
   float shadowRadius = 30.0f;       // half size of the shadowed region around the focus
@@ -40,6 +45,7 @@ struct DrawItem {
   glm::mat4 model{1.0f};
   glm::vec4 color{1.0f};
   bool castShadow = true;
+  const Mesh* mesh = nullptr;  // geometry of its own (drawn instead of `shape` when set)
 };
 
 struct DrawBillboard {

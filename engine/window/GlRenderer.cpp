@@ -199,23 +199,8 @@ bool GlRenderer::Init() {
     return false;
   }
 
-  for (int i = 0; i < static_cast<int>(MeshShape::Count); ++i) {
-    MeshData data = BuildPrimitive(static_cast<MeshShape>(i));
-    GpuMesh& m = meshes_[static_cast<size_t>(i)];
-    glGenVertexArrays(1, &m.vao);
-    glGenBuffers(1, &m.vbo);
-    glGenBuffers(1, &m.ibo);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)), data.indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-    m.indexCount = static_cast<int>(data.indices.size());
-  }
+  for (int i = 0; i < static_cast<int>(MeshShape::Count); ++i)
+    Upload(meshes_[static_cast<size_t>(i)], BuildPrimitive(static_cast<MeshShape>(i)));
 
   glGenVertexArrays(1, &emptyVao_);
 
@@ -260,13 +245,75 @@ bool GlRenderer::Init() {
   return true;
 }
 
-void GlRenderer::Shutdown() {
-  for (auto& m : meshes_) {
-    if (m.vao) glDeleteVertexArrays(1, &m.vao);
-    if (m.vbo) glDeleteBuffers(1, &m.vbo);
-    if (m.ibo) glDeleteBuffers(1, &m.ibo);
-    m = {};
+void GlRenderer::Upload(GpuMesh& m, const MeshData& data) {
+  if (!m.vao) {
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
   }
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)), data.indices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glBindVertexArray(0);
+  m.indexCount = static_cast<int>(data.indices.size());
+}
+
+void GlRenderer::Free(GpuMesh& m) {
+  if (m.vao) glDeleteVertexArrays(1, &m.vao);
+  if (m.vbo) glDeleteBuffers(1, &m.vbo);
+  if (m.ibo) glDeleteBuffers(1, &m.ibo);
+  m = {};
+}
+
+const GlRenderer::GpuMesh* GlRenderer::MeshFor(const DrawItem& item) {
+  if (!item.mesh) return &meshes_[static_cast<size_t>(item.shape)];
+  auto it = meshCache_.find(item.mesh);
+  // A dead reference means the address now belongs to another mesh: never draw stale geometry.
+  if (it != meshCache_.end() && it->second.mesh.get() != item.mesh) {
+    Free(it->second.gpu);
+    meshCache_.erase(it);
+    it = meshCache_.end();
+  }
+  if (it == meshCache_.end()) it = meshCache_.emplace(item.mesh, CachedMesh{}).first;
+  CachedMesh& c = it->second;
+  c.lastUsed = frame_;
+  if (!c.gpu.vao || c.version != item.mesh->version()) {
+    c.mesh = const_cast<Mesh*>(item.mesh);
+    c.version = item.mesh->version();
+    MeshData data;
+    const Mesh& src = *item.mesh;
+    bool haveNormals = src.normals.size() == src.vertices.size();
+    for (size_t i = 0; i < src.vertices.size(); ++i)
+      data.vertices.push_back({src.vertices[i], haveNormals ? src.normals[i] : glm::vec3(0, 1, 0)});
+    for (int index : src.triangles)
+      if (index >= 0 && static_cast<size_t>(index) < src.vertices.size()) data.indices.push_back(static_cast<uint32_t>(index));
+    data.indices.resize(data.indices.size() / 3 * 3);
+    Upload(c.gpu, data);
+  }
+  return c.gpu.indexCount > 0 ? &c.gpu : nullptr;
+}
+
+void GlRenderer::CollectUnusedMeshes() {
+  for (auto it = meshCache_.begin(); it != meshCache_.end();) {
+    if (!it->second.mesh || frame_ - it->second.lastUsed > 300) {
+      Free(it->second.gpu);
+      it = meshCache_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void GlRenderer::Shutdown() {
+  for (auto& m : meshes_) Free(m);
+  for (auto& [key, c] : meshCache_) Free(c.gpu);
+  meshCache_.clear();
   for (uint32_t* p : {&meshProgram_, &shadowProgram_, &skyProgram_, &billboardProgram_})
     if (*p) {
       glDeleteProgram(*p);
@@ -318,11 +365,12 @@ void GlRenderer::DrawShadowMap(const DrawList& list, const glm::mat4& lightViewP
   GLint loc = U(shadowProgram_, "uLightMvp");
   for (const auto& item : list.items) {
     if (!item.castShadow || item.color.a < 0.5f) continue;
-    const GpuMesh& m = meshes_[static_cast<size_t>(item.shape)];
+    const GpuMesh* m = MeshFor(item);
+    if (!m) continue;
     glm::mat4 mvp = lightViewProj * item.model;
     glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(mvp));
-    glBindVertexArray(m.vao);
-    glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(m->vao);
+    glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -363,7 +411,7 @@ void GlRenderer::DrawView(const DrawList& list, const engine::window::DrawView& 
   SetVec3(meshProgram_, "uSkyAmbient", light.skyAmbient);
   SetVec3(meshProgram_, "uGroundAmbient", light.groundAmbient);
   SetVec3(meshProgram_, "uCamPos", view.position);
-  SetVec3(meshProgram_, "uFogColor", light.skyHorizon);
+  SetVec3(meshProgram_, "uFogColor", light.fogColor);
   glUniform2f(U(meshProgram_, "uFog"), light.fogStart, light.fogEnd);
   glUniform1f(U(meshProgram_, "uShadowTexel"), 1.0f / static_cast<float>(shadowSize_));
   glActiveTexture(GL_TEXTURE0);
@@ -372,13 +420,14 @@ void GlRenderer::DrawView(const DrawList& list, const engine::window::DrawView& 
   GLint locModel = U(meshProgram_, "uModel"), locNormal = U(meshProgram_, "uNormalMat"), locColor = U(meshProgram_, "uColor");
 
   auto draw = [&](const DrawItem& item) {
-    const GpuMesh& m = meshes_[static_cast<size_t>(item.shape)];
+    const GpuMesh* m = MeshFor(item);
+    if (!m) return;
     glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(item.model)));
     glUniformMatrix4fv(locModel, 1, GL_FALSE, glm::value_ptr(item.model));
     glUniformMatrix3fv(locNormal, 1, GL_FALSE, glm::value_ptr(normalMat));
     glUniform4fv(locColor, 1, glm::value_ptr(item.color));
-    glBindVertexArray(m.vao);
-    glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(m->vao);
+    glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats_.meshesDrawn;
   };
 
@@ -431,6 +480,7 @@ void GlRenderer::DrawBillboards(const DrawList& list, const engine::window::Draw
 void GlRenderer::Render(const DrawList& list, int width, int height) {
   stats_ = {};
   if (!ready_ || width <= 0 || height <= 0) return;
+  ++frame_;
   glm::mat4 lightViewProj = LightViewProjection(list);
   DrawShadowMap(list, lightViewProj);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -441,6 +491,7 @@ void GlRenderer::Render(const DrawList& list, int width, int height) {
   for (const auto& view : list.views) DrawView(list, view, lightViewProj, width, height);
   glBindVertexArray(0);
   glUseProgram(0);
+  CollectUnusedMeshes();
 }
 
 }  // namespace engine::window

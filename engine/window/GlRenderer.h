@@ -4,7 +4,11 @@
 // Needs a current GL context for its whole life (created by the window host).
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+
+#include "engine/Ref.h"
+#include "engine/render/Mesh.h"
 
 #include "engine/window/DrawList.h"
 
@@ -39,6 +43,11 @@ class GlRenderer {
     uint32_t id = 0;
   };
 
+  const GpuMesh* MeshFor(const DrawItem& item);
+  void Upload(GpuMesh& m, const MeshData& data);
+  void Free(GpuMesh& m);
+  void CollectUnusedMeshes();
+
   void DrawShadowMap(const DrawList& list, const glm::mat4& lightViewProj);
   void DrawView(const DrawList& list, const engine::window::DrawView& view, const glm::mat4& lightViewProj, int width, int height);
   void DrawSky(const DrawLight& light);
@@ -54,6 +63,17 @@ class GlRenderer {
   uint32_t shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 2048;
   Stats stats_;
+
+  // GPU copies of meshes with geometry of their own, uploaded again when their version changes
+  // and freed once the mesh is gone or has not been drawn for a while.
+  struct CachedMesh {
+    Ref<Mesh> mesh;
+    uint64_t version = 0;
+    GpuMesh gpu;
+    uint64_t lastUsed = 0;
+  };
+  std::map<const Mesh*, CachedMesh> meshCache_;
+  uint64_t frame_ = 0;
 };
 
 }  // namespace engine::window

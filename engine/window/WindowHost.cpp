@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/render/RenderTexture.h"
 
 namespace engine::window {
 namespace {
@@ -48,6 +50,20 @@ bool WindowHost::Open(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // Without a display SDL would fall back to its invisible offscreen driver and the game would
+  // run unseen; only a driver that was asked for explicitly may be something other than a desktop.
+  const char* forced = std::getenv("SDL_VIDEODRIVER");
+  if (!forced || !*forced) {
+    std::string drivers;
+    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) drivers += "wayland,";
+    if (const char* d = std::getenv("DISPLAY"); d && *d) drivers += "x11,";
+    if (drivers.empty()) {
+      error_ = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
+      return false;
+    }
+    drivers.pop_back();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error_ = std::string("cannot open a window (") + SDL_GetError() + ")";
     return false;
@@ -105,6 +121,13 @@ bool WindowHost::Open(const WindowOptions& options) {
   closeRequested_ = false;
   framesRendered_ = 0;
   renderHook_ = Engine::AddStageHook(FrameStage::Render, [this] { RenderFrame(); });
+  RenderTexture::screenReader = [](int x, int y, int w, int h, std::vector<uint8_t>& rgba) {
+    if (w <= 0 || h <= 0) return false;
+    rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());  // rows from the bottom, as asked
+    return true;
+  };
   UpdateScreen();
   lastCounter_ = SDL_GetPerformanceCounter();
   return true;
@@ -151,6 +174,7 @@ void WindowHost::Close() {
   if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   sdlStarted_ = false;
   if (current_ == this) {
+    RenderTexture::screenReader = nullptr;
     current_ = nullptr;
     Application::isHeadless = true;
   }
@@ -161,6 +185,7 @@ void WindowHost::UpdateScreen() {
   SDL_GL_GetDrawableSize(window_, &pw, &ph);
   SDL_GetWindowSize(window_, &ww, &wh);
   pixelsPerPoint_ = ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.0f;
+  input_.SetSizes(ww, wh, pw, ph);
   if (pw == pixelWidth_ && ph == pixelHeight_) return;
   pixelWidth_ = pw;
   pixelHeight_ = ph;
@@ -178,6 +203,8 @@ void WindowHost::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     ImGui_ImplSDL2_ProcessEvent(&e);
+    input_.captureByOverlay = ImGui::GetIO().WantCaptureMouse;
+    input_.Handle(e);
     for (auto& listener : eventListeners_) listener(e);
     switch (e.type) {
       case SDL_QUIT:

@@ -16,6 +16,7 @@
 #include "engine/window/DrawList.h"
 #include "engine/window/GlRenderer.h"
 #include "engine/window/Screenshot.h"
+#include "engine/window/SdlInput.h"
 
 struct ImFont;
 
@@ -67,6 +68,7 @@ class WindowHost {
   int pixelHeight() const { return pixelHeight_; }
   float pixelsPerPoint() const { return pixelsPerPoint_; }
   SDL_Window* sdlWindow() const { return window_; }
+  SdlInput& input() { return input_; }
 
   // Called in adding order while the frame renders.
   void AddDrawSource(DrawSource source) { drawSources_.push_back(std::move(source)); }
@@ -95,6 +97,7 @@ class WindowHost {
   bool sdlStarted_ = false;
   std::string error_;
   GlRenderer renderer_;
+  SdlInput input_;
   DrawList drawList_;
   UiFonts fonts_;
   std::vector<DrawSource> drawSources_;

@@ -143,18 +143,27 @@ TEST_F(RendererTest, UnwritableScreenshotIsAFailureNamingTheFile) {
   EXPECT_NE(host.error().find("/proc/zarnick-no-such-dir/shot.png"), std::string::npos) << host.error();
 }
 
-TEST(WindowHostNoDisplay, OpenFailsWithAReasonInsteadOfCrashing) {
+TEST(WindowHostNoDisplay, OpenFailsWithAReasonInsteadOfRunningUnseen) {
   const char* display = std::getenv("DISPLAY");
   std::string saved = display ? display : "";
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
-  ::setenv("SDL_VIDEODRIVER", "x11", 1);
-  WindowHost host;
-  EXPECT_FALSE(host.Open({}));
-  EXPECT_NE(host.error().find("cannot open a window"), std::string::npos) << host.error();
-  EXPECT_FALSE(host.isOpen());
-  EXPECT_FALSE(host.Step());
-  ::unsetenv("SDL_VIDEODRIVER");
+  {
+    // Nothing set: no window (SDL alone would pick its invisible offscreen driver).
+    WindowHost host;
+    EXPECT_FALSE(host.Open({}));
+    EXPECT_NE(host.error().find("no display"), std::string::npos) << host.error();
+    EXPECT_FALSE(host.isOpen());
+    EXPECT_FALSE(host.Step());
+  }
+  {
+    // A driver asked for explicitly that cannot connect.
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    WindowHost host;
+    EXPECT_FALSE(host.Open({}));
+    EXPECT_NE(host.error().find("cannot open a window"), std::string::npos) << host.error();
+    ::unsetenv("SDL_VIDEODRIVER");
+  }
   if (!saved.empty()) ::setenv("DISPLAY", saved.c_str(), 1);
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+// The windowed mode of the program: opens the window, installs the windowed backends
+// (renderer, interface drawing, sound, rumble, pointer input, debug console), boots the game
+// and runs the frame loop until the window closes.
+#include <filesystem>
+#include <optional>
+
+#include "flow/GameBoot.h"
+#include "engine/Rect.h"
+
+namespace zarnick::app {
+
+struct WindowedSettings {
+  int frames = 0;
+  std::filesystem::path screenshot;
+  std::optional<engine::Rect> safeAreaInsets;  // x: left, y: bottom, width: right, height: top
+};
+
+// Exit code: 0 clean, 1 game or screenshot failure, 2 no display.
+int RunWindowed(const WindowedSettings& settings, const Project::Zarnick::BootSettings& boot);
+
+}  // namespace zarnick::app

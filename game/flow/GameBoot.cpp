@@ -1,0 +1,30 @@
+#include "flow/GameBoot.h"
+
+#include "engine/Application.h"
+#include "engine/Assets.h"
+#include "engine/SceneManager.h"
+
+namespace Project::Zarnick {
+
+bool BootGame(const BootSettings& settings, std::string& error) {
+  using engine::Application;
+  using engine::StartupMoment;
+  Application::isHeadless = settings.headless;
+  Application::RunStartupHooks(StartupMoment::SubsystemRegistration);
+  Application::RunStartupHooks(StartupMoment::AfterAssembliesLoaded);
+  Application::RunStartupHooks(StartupMoment::BeforeSplashScreen);
+  Application::RunStartupHooks(StartupMoment::BeforeSceneLoad);
+  if (!engine::Assets::LoadScene(settings.firstScene)) {
+    error = "cannot load the scene \"" + settings.firstScene + "\" from " + engine::Assets::Root().string();
+    return false;
+  }
+  Application::RunStartupHooks(StartupMoment::AfterSceneLoad);
+  return true;
+}
+
+void ShutdownGame() {
+  engine::SceneManager::ResetAll();
+  engine::Assets::UnloadAll();
+}
+
+}  // namespace Project::Zarnick
