@@ -11,4 +11,8 @@ void MyInstaller::InstallBindings() {
   c.Bind(_cameraManager.get());
   c.Bind(_audioManager.get());
   c.Bind(_gameManager.get());
+  c.Bind(_playerSpawner.get());
+  c.Bind(_playerManager.get());
+  c.Bind(_playerTrigger.get());
+  c.Bind(_playerUpgrade.get());
 }
