@@ -1,6 +1,5 @@
 #include "flow/GameBoot.h"
 
-#include "AutoSaveS.h"
 #include "engine/Application.h"
 #include "engine/Assets.h"
 #include "engine/SceneManager.h"
@@ -12,9 +11,6 @@ bool BootGame(const BootSettings& settings, std::string& error) {
   using engine::StartupMoment;
   Application::isHeadless = settings.headless;
   Application::RunStartupHooks(StartupMoment::SubsystemRegistration);
-  // The data assets the scene enables read and write their files in the save folder, so it has
-  // to be there before the scene is built, whichever library start made it first.
-  Stellkit::AutoSaveS::CreateSaveFolder();
   Application::RunStartupHooks(StartupMoment::AfterAssembliesLoaded);
   Application::RunStartupHooks(StartupMoment::BeforeSplashScreen);
   Application::RunStartupHooks(StartupMoment::BeforeSceneLoad);

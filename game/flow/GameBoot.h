@@ -1,12 +1,14 @@
 #pragma once
 // Start-up and shut-down of the game, one path for the windowed and the headless host.
 //
-// The engine's start-up moments run in their order: subsystem registration (where the core
-// library and the utility library hook in), after the code is loaded, before the splash screen,
-// before the first scene loads (the persistent app object "Quorvane.App" is made here), then
-// the first scene is built, then after it has loaded (the main-thread queue starts, and the
-// before-start list runs). The app object's own start list runs at the first frame's start
-// step. The game registers nothing on these lists: its wiring is the scene itself.
+// The engine's start-up moments run in their order: subsystem registration (the core library
+// and the utility library hook in here; the utility library makes the save folder and starts
+// its tick, so the data assets the scene enables find their folder), after the code is loaded,
+// before the splash screen, before the first scene loads (the persistent app object
+// "Quorvane.App" is made here), then the first scene is built, then after it has loaded (the
+// main-thread queue starts, and the before-start list runs). The app object's own start list
+// runs at the first frame's start step. The game registers nothing on these lists: its wiring
+// is the scene itself.
 #include <string>
 
 namespace Project::Zarnick {

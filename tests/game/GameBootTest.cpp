@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AppUtil.h"
 #include "ExtTask.h"
 #include "GameTestScene.h"
 #include "QuorApp.h"
@@ -55,7 +56,7 @@ TEST_F(Boot, MomentsRunInOrderAroundTheFirstScene) {
   ASSERT_TRUE(BootGame({.headless = true, .firstScene = "Spine"}, error)) << error;
   EXPECT_TRUE(error.empty());
   EXPECT_TRUE(engine::Application::isHeadless);
-  EXPECT_TRUE(std::filesystem::is_directory(dataDir / "QuorSave"));
+  EXPECT_TRUE(std::filesystem::is_directory(dataDir / "QuorSave"));  // made by the utility library's start
   EXPECT_EQ(trace, (std::vector<std::string>{"assemblies - -", "splash - -", "beforeLoad - -", "afterLoad manager app",
                                              "beforeStart manager app"}));
 
@@ -63,6 +64,15 @@ TEST_F(Boot, MomentsRunInOrderAroundTheFirstScene) {
   EXPECT_FALSE(GameManager::instance->cLevel);
   host.Step();
   EXPECT_EQ(trace.back(), "onStart manager app");
+  // The utility library's tick runs with the frames.
+  struct Ticks {
+    int count = 0;
+    void On(float) { ++count; }
+  } ticks;
+  Stellkit::AppUtil::CallUpdate.AddListener(&ticks, &Ticks::On);
+  host.RunFrames(3);
+  Stellkit::AppUtil::CallUpdate.RemoveListener(&ticks, &Ticks::On);
+  EXPECT_EQ(ticks.count, 3);
   ASSERT_TRUE(GameManager::instance->cLevel);
   auto* app = QuorApp::Instance();
   ASSERT_NE(app, nullptr);

@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
+#include "flow/InputManager.h"
 #include "flow/Signals.h"
 #include "player/Hand.h"
 #include "player/PlayerSocketParent.h"
@@ -46,6 +47,7 @@ class ShootTest : public gametest::GameTest {
   void SetUp() override {
     GameTest::SetUp();
     engine::Audio::SetBackend(nullptr);
+    GameObject::Create("Input")->AddComponent<InputManager>();  // raises the tick
     MakePool();
     MakeAudio();
     moveUpText = MakeTextTemplate();
@@ -53,6 +55,7 @@ class ShootTest : public gametest::GameTest {
     Signals::HapticSignals::OnMediumHaptic().AddListener(&haptics, &HapticCount::Medium);
   }
   void TearDown() override {
+    engine::Time::maximumDeltaTime = 0.1f;
     Signals::HapticSignals::OnMediumHaptic().RemoveListener(&haptics, &HapticCount::Medium);
     engine::Tweens::KillAll();
     engine::Audio::SetBackend(nullptr);
@@ -162,12 +165,13 @@ class ShootTest : public gametest::GameTest {
   // A gate at `z` with `sockets` free sockets on its row, each with one hand.
   GateSockets* MakeGate(float z, int sockets, float amount = 0.0f) {
     auto* go = GameObject::Create("Gate");
+    go->SetActive(false);  // woken once its sockets have their hands, as a template would be
     go->tag = "Gate";
     go->layer = kTargetLayer;
     go->transform()->SetPosition({0, 0.5f, z});
     auto* box = go->AddComponent<engine::BoxCollider>();
     box->isTrigger = true;
-    box->size = glm::vec3(3.0f, 1.0f, 0.2f);
+    box->size = glm::vec3(3.0f, 2.0f, 0.2f);
     auto* gate = go->AddComponent<Gate>();
     gate->Amount = amount;
     gate->AmountText = GameObject::Create("Amount", go->transform())->AddComponent<engine::Text>();
@@ -178,13 +182,15 @@ class ShootTest : public gametest::GameTest {
       s->SocketHandList.push_back(MakeHand(s->transform(), false, true));
       row->Sockets.push_back(s);
     }
+    go->SetActive(true);
     return row;
   }
 
-  // A button held by a runner-style socket at `pos`, ready to be launched.
+  // A button seated at `pos` by a runner-style socket (seats are 0.3 above their socket),
+  // detached and ready to be launched.
   ButtonBullet* Loaded(glm::vec3 pos, int value, float range = 20.0f, float speed = 10.0f) {
     auto* holder = GameObject::Create("Holder");
-    holder->transform()->SetPosition(pos);
+    holder->transform()->SetPosition(pos - glm::vec3(0, 0.3f, 0));
     Socket* s = MakeSocket(holder->transform(), glm::vec3(0.0f));
     s->SpawnButtonBulletWithButtonBulletValue(nullptr, value);
     ButtonBullet* b = s->buttonBullet;
