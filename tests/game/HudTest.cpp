@@ -176,3 +176,29 @@ TEST_F(Hud, CollectedMoneyFliesToTheCounterAndIsSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Project::Zarnick;
+
+TEST_F(Hud, ThePowerButtonBuysBeforeTheRunAndTheShopFollows) {
+  SaveProgress(1, 200);
+  Load();
+  auto* shop = ui->buttonManager.get();
+  UpgradeButton* power = shop->upgradePower;
+  PlayerData* player = shop->playerData;
+  const int price = shop->Power->GetUpgradeValue(0).money;
+  ASSERT_LE(price, 200);
+  EXPECT_EQ(power->costText->text, std::to_string(price));
+  ASSERT_TRUE(power->upgradeButton->interactable);
+
+  Click(power->upgradeButton);
+  EXPECT_EQ(player->GetUpgradeLevel(UpgradeType::Power), 1);
+  EXPECT_EQ(ui->_gameManager->gameData->currency, 200 - price);
+  EXPECT_EQ(ui->currencyText->text, std::to_string(200 - price));
+  EXPECT_EQ(power->costText->text, std::to_string(shop->Power->GetUpgradeValue(1).money)) << "the next row's price";
+  EXPECT_EQ(power->levelText->text, "Level " + std::to_string(shop->Power->GetUpgradeValue(1).level));
+  EXPECT_EQ(Offered(), "fireRate power ") << "a press on the shop does not start the run";
+}
+
+}  // namespace
