@@ -20,7 +20,7 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/input/Input.h"
-#include "GameBoot.h"
+#include "flow/GameBoot.h"
 
 #if ZARNICK_HAS_WINDOW
 #include "WindowedGame.h"
@@ -127,7 +127,7 @@ int Run(int argc, char** argv) {
   engine::Assets::SetRoot(FindAssets(argv[0], opt.assets));
   engine::Random::InitState(opt.seed);
 
-  BootSettings boot;
+  Project::Zarnick::BootSettings boot;
   boot.headless = opt.headless;
 
   if (!opt.headless) {
@@ -143,11 +143,10 @@ int Run(int argc, char** argv) {
 #endif
   }
 
-  engine::Application::isHeadless = true;
   if (insets) ApplySafeArea(*insets);
-  if (std::string error; !BootGame(boot, error)) {
+  if (std::string error; !Project::Zarnick::BootGame(boot, error)) {
     std::fprintf(stderr, "zarnick: %s\n", error.c_str());
-    ShutdownGame();
+    Project::Zarnick::ShutdownGame();
     return 1;
   }
   engine::HeadlessHost host;
@@ -160,7 +159,7 @@ int Run(int argc, char** argv) {
     glm::vec3 p = runner->transform()->position();
     std::printf("zarnick: %d frames, runner at x %.2f z %.2f\n", frames, p.x, p.z);
   }
-  ShutdownGame();
+  Project::Zarnick::ShutdownGame();
   return 0;
 }
 

@@ -16,7 +16,7 @@
 
 namespace zarnick::app {
 
-int RunWindowed(const WindowedSettings& settings, const BootSettings& boot) {
+int RunWindowed(const WindowedSettings& settings, const Project::Zarnick::BootSettings& boot) {
   engine::window::WindowOptions options;
   options.frames = settings.frames;
   options.screenshot = settings.screenshot;
@@ -50,16 +50,16 @@ int RunWindowed(const WindowedSettings& settings, const BootSettings& boot) {
   host.AddEventListener([rumbleEvents](const SDL_Event& e) { rumbleEvents->Handle(e); });
 
   std::string error;
-  if (!BootGame(boot, error)) {
+  if (!Project::Zarnick::BootGame(boot, error)) {
     std::fprintf(stderr, "zarnick: %s\n", error.c_str());
-    ShutdownGame();
+    Project::Zarnick::ShutdownGame();
     engine::Audio::SetBackend(nullptr);
     engine::Haptics::SetBackend(nullptr);
     return 1;
   }
   int code = host.Run();
   if (code != 0) std::fprintf(stderr, "zarnick: %s\n", host.error().c_str());
-  ShutdownGame();
+  Project::Zarnick::ShutdownGame();
   engine::Audio::SetBackend(nullptr);
   engine::Haptics::SetBackend(nullptr);
   host.Close();

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "GameBoot.h"
+#include "flow/GameBoot.h"
 #include "engine/Rect.h"
 
 namespace zarnick::app {
@@ -17,6 +17,6 @@ struct WindowedSettings {
 };
 
 // Exit code: 0 clean, 1 game or screenshot failure, 2 no display.
-int RunWindowed(const WindowedSettings& settings, const BootSettings& boot);
+int RunWindowed(const WindowedSettings& settings, const Project::Zarnick::BootSettings& boot);
 
 }  // namespace zarnick::app

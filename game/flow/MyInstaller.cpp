@@ -8,6 +8,7 @@ void MyInstaller::InstallBindings() {
   engine::Container& c = engine::Container::Current();
   c.Clear();  // bindings of an earlier scene name objects that are gone
   c.Bind(_playerMovement.get());
+  c.Bind(_uiManager.get());
   c.Bind(_cameraManager.get());
   c.Bind(_audioManager.get());
   c.Bind(_gameManager.get());

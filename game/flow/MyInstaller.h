@@ -12,12 +12,14 @@
 #include "player/PlayerUpgrade.h"
 #include "ui/AudioManager.h"
 #include "ui/CameraManager.h"
+#include "ui/UIManager.h"
 
 class MyInstaller : public engine::MonoBehaviour {
-  ENGINE_COMPONENT(MyInstaller, engine::MonoBehaviour, _playerMovement, _cameraManager, _audioManager, _gameManager,
-                   _playerSpawner, _playerManager, _playerTrigger, _playerUpgrade)
+  ENGINE_COMPONENT(MyInstaller, engine::MonoBehaviour, _playerMovement, _uiManager, _cameraManager, _audioManager,
+                   _gameManager, _playerSpawner, _playerManager, _playerTrigger, _playerUpgrade)
 
   engine::Ref<Project::Zarnick::PlayerMovement> _playerMovement;
+  engine::Ref<Project::Zarnick::UIManager> _uiManager;
   engine::Ref<Project::Zarnick::CameraManager> _cameraManager;
   engine::Ref<Project::Zarnick::AudioManager> _audioManager;
   engine::Ref<Project::Zarnick::GameManager> _gameManager;

@@ -7,6 +7,8 @@
 #include "engine/Time.h"
 #include "engine/tween/Tweens.h"
 #include "flow/Signals.h"
+#include "player/PlayerSpawner.h"
+#include "targets/ExtensionMethods.h"
 
 namespace Project::Zarnick {
 
@@ -14,6 +16,11 @@ ENGINE_REGISTER_TYPE(PlayerMovement)
 
 using Signals::GameSignal;
 using Signals::InputSignals;
+
+void PlayerMovement::InjectFields(engine::Container& c) {
+  engine::InjectInto(c, _playerSpawner);
+  engine::InjectInto(c, _cameraManager);
+}
 
 void PlayerMovement::Awake() {
   xMin = DefaultXMin;
@@ -52,6 +59,8 @@ void PlayerMovement::OnUpdate() {
 void PlayerMovement::OnInputMouseDown(glm::vec3 mousePos) {
   firstPos = mousePos.x;
   if (!firstTouch) return;
+  // A press on a menu button does not start the run.
+  if (ExtensionMethods::IsPointerOverUIObject()) return;
 
   speed = DefaultStartSpeed;
   firstTouch = false;
@@ -60,6 +69,7 @@ void PlayerMovement::OnInputMouseDown(glm::vec3 mousePos) {
   GameSignal::OnLevelPlayClick_UpgradeButtonsDisable().Raise();
   GameSignal::OnPlayerMoveStart_CollectableDistanceCalculate().Raise(this);
   if (_cameraManager) _cameraManager->PlayerFollowCamera(true);
+  if (_playerSpawner) _playerSpawner->StartShoot();
 }
 
 void PlayerMovement::OnInputMouseHold(glm::vec3 mousePos) {

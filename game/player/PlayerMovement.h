@@ -8,10 +8,12 @@
 
 namespace Project::Zarnick {
 
+class PlayerSpawner;
+
 class PlayerMovement : public engine::MonoBehaviour {
   ENGINE_COMPONENT(PlayerMovement, engine::MonoBehaviour, DefaultXMin, DefaultStartSpeed, defaultSensivity, BounceBackSpeed)
-  ENGINE_INJECT(_cameraManager)
 
+  engine::Ref<PlayerSpawner> _playerSpawner;
   engine::Ref<CameraManager> _cameraManager;
 
   float firstPos = 0.0f;     // pointer x at the last press or drag step, pixels
@@ -27,6 +29,7 @@ class PlayerMovement : public engine::MonoBehaviour {
   bool firstTouch = true;    // this level's run has not started yet
   bool canControl = false;
 
+  void InjectFields(engine::Container& c) override;
   void Awake() override;
   void Start() override;
   void OnEnable() override;

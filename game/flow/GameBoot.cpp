@@ -1,23 +1,19 @@
-#include "GameBoot.h"
+#include "flow/GameBoot.h"
 
 #include "engine/Application.h"
 #include "engine/Assets.h"
 #include "engine/SceneManager.h"
-#include "AutoSaveS.h"
 
-namespace zarnick::app {
+namespace Project::Zarnick {
 
 bool BootGame(const BootSettings& settings, std::string& error) {
   using engine::Application;
   using engine::StartupMoment;
+  Application::isHeadless = settings.headless;
   Application::RunStartupHooks(StartupMoment::SubsystemRegistration);
   Application::RunStartupHooks(StartupMoment::AfterAssembliesLoaded);
   Application::RunStartupHooks(StartupMoment::BeforeSplashScreen);
   Application::RunStartupHooks(StartupMoment::BeforeSceneLoad);
-  // Saves rely on their folder; it must exist before the first data asset is enabled.
-  Stellkit::AutoSaveS::CreateSaveFolder();
-  // The game's own wiring is its scene: the composition root and every manager are objects
-  // of it, built here between the before- and after-load moments.
   if (!engine::Assets::LoadScene(settings.firstScene)) {
     error = "cannot load the scene \"" + settings.firstScene + "\" from " + engine::Assets::Root().string();
     return false;
@@ -28,8 +24,7 @@ bool BootGame(const BootSettings& settings, std::string& error) {
 
 void ShutdownGame() {
   engine::SceneManager::ResetAll();
-  // Assets go before the process's static tables do.
   engine::Assets::UnloadAll();
 }
 
-}  // namespace zarnick::app
+}  // namespace Project::Zarnick

@@ -1,0 +1,239 @@
+// Reads the benchmark binaries' JSON output and prints one table: each measure, its baseline,
+// the ratio between them, the goal and whether it is met. Writes the same rows as JSON.
+//
+//   bench_report <folder with bench_*.json> <output.json>
+//
+// Times are medians over the repetitions; CPU time, except for the program start-up, which
+// runs in a child process and is measured on the wall clock.
+#include <sched.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Row {
+  std::string measure;
+  std::string value, baseline, ratio, goal;
+  std::optional<bool> met;  // none: not measured here
+};
+
+struct Results {
+  std::map<std::string, Json> byName;
+
+  void Load(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return;
+    Json j = Json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.contains("benchmarks")) {
+      std::cerr << "bench_report: " << path << ": not a benchmark result\n";
+      return;
+    }
+    for (auto& b : j["benchmarks"]) {
+      if (b.value("error_occurred", false)) {
+        std::cerr << "bench_report: " << b.value("name", "?") << ": " << b.value("error_message", "") << "\n";
+        continue;
+      }
+      byName[b.value("name", "")] = b;
+    }
+  }
+
+  // The median of the repetitions when there were several, else the single run.
+  const Json* Find(const std::string& name) const {
+    if (auto it = byName.find(name + "_median"); it != byName.end()) return &it->second;
+    if (auto it = byName.find(name); it != byName.end()) return &it->second;
+    return nullptr;
+  }
+
+  static double ToNs(double v, const std::string& unit) {
+    if (unit == "us") return v * 1e3;
+    if (unit == "ms") return v * 1e6;
+    if (unit == "s") return v * 1e9;
+    return v;
+  }
+  std::optional<double> Ns(const std::string& name, bool realTime = false) const {
+    const Json* b = Find(name);
+    if (!b) return std::nullopt;
+    return ToNs((*b)[realTime ? "real_time" : "cpu_time"].get<double>(), b->value("time_unit", "ns"));
+  }
+  std::optional<double> Counter(const std::string& name, const std::string& counter) const {
+    const Json* b = Find(name);
+    if (!b || !b->contains(counter)) return std::nullopt;
+    return (*b)[counter].get<double>();
+  }
+};
+
+std::string Fmt(double v, const char* unit) {
+  char buf[64];
+  if (std::fabs(v) >= 100) std::snprintf(buf, sizeof buf, "%.0f %s", v, unit);
+  else if (std::fabs(v) >= 10) std::snprintf(buf, sizeof buf, "%.1f %s", v, unit);
+  else std::snprintf(buf, sizeof buf, "%.2f %s", v, unit);
+  return buf;
+}
+std::string Time(double ns) {
+  if (ns >= 1e6) return Fmt(ns / 1e6, "ms");
+  if (ns >= 1e3) return Fmt(ns / 1e3, "us");
+  return Fmt(ns, "ns");
+}
+std::string Times(double r) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, r >= 100 ? "%.0fx" : "%.2fx", r);
+  return buf;
+}
+
+std::string MachineLine() {
+  cpu_set_t set;
+  int cores = 0;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+  std::string model = "unknown CPU";
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);)
+    if (line.rfind("model name", 0) == 0) {
+      model = line.substr(line.find(':') + 2);
+      break;
+    }
+  return std::to_string(cores) + " cores (" + model + ")";
+}
+
+std::vector<Row> Build(const Results& r) {
+  std::vector<Row> rows;
+  auto missing = [&](const std::string& measure, const std::string& goal) {
+    rows.push_back({measure, "not run", "", "", goal, std::nullopt});
+  };
+
+  // Channels.
+  double maxAllocs = -1;
+  for (int n : {1, 8, 64}) {
+    const std::string arg = "/" + std::to_string(n);
+    auto sig = r.Ns("BM_SignalRaise" + arg), loop = r.Ns("BM_FunctionLoop" + arg), boost = r.Ns("BM_BoostSignals2" + arg);
+    const std::string what = "Channel raise, " + std::to_string(n) + (n == 1 ? " listener" : " listeners");
+    if (sig && loop)
+      rows.push_back({what + " vs std::function loop", Time(*sig), Time(*loop), Times(*sig / *loop), "<= 1.2x the loop",
+                      *sig / *loop <= 1.2});
+    else missing(what + " vs std::function loop", "<= 1.2x the loop");
+    if (sig && boost)
+      rows.push_back({what + " vs Boost.Signals2", Time(*sig), Time(*boost), Times(*boost / *sig) + " faster",
+                      ">= 3x faster", *boost / *sig >= 3.0});
+    else missing(what + " vs Boost.Signals2", ">= 3x faster");
+    if (auto a = r.Counter("BM_SignalRaise" + arg, "allocs_per_op")) maxAllocs = std::max(maxAllocs, *a);
+  }
+  if (maxAllocs >= 0)
+    rows.push_back({"Channel raise: allocations per raise", Fmt(maxAllocs, ""), "", "", "0", maxAllocs == 0});
+  else missing("Channel raise: allocations per raise", "0");
+
+  // Pool.
+  auto pool = r.Ns("BM_PoolSpawnGiveBack"), inst = r.Ns("BM_InstantiateDestroy");
+  if (pool && inst)
+    rows.push_back({"Pool spawn + give back of a button vs Instantiate + destroy", Time(*pool), Time(*inst),
+                    Times(*inst / *pool) + " faster", ">= 20x faster", *inst / *pool >= 20.0});
+  else missing("Pool spawn + give back of a button vs Instantiate + destroy", ">= 20x faster");
+  if (auto a = r.Counter("BM_PoolSpawnGiveBack", "allocs_per_op"))
+    rows.push_back({"Pool spawn + give back: allocations", Fmt(*a, ""), "", "", "0", *a == 0});
+  else missing("Pool spawn + give back: allocations", "0");
+
+  // Tweens.
+  if (auto u = r.Ns("BM_TweenUpdate64k"))
+    rows.push_back({"64,000 active tweens: one frame's update", Time(*u), "", "", "<= 1 ms", *u <= 1e6});
+  else missing("64,000 active tweens: one frame's update", "<= 1 ms");
+  if (auto s = r.Ns("BM_TweenStart64k"))
+    rows.push_back({"64,000 tweens: starting them", Time(*s), "", "", "<= 5 ms", *s <= 5e6});
+  else missing("64,000 tweens: starting them", "<= 5 ms");
+
+  // Triggers.
+  std::map<int, double> frame;
+  for (int n : {100, 1000, 10000}) {
+    const std::string arg = "/" + std::to_string(n);
+    auto f = r.Ns("BM_TriggerFrame" + arg), b = r.Ns("BM_TriggerBruteForce" + arg);
+    const std::string what = "Trigger detection, " + std::to_string(n) + " moving colliders vs brute force";
+    const std::string goal = n == 1000 ? "<= 1 ms" : "-";
+    if (f) frame[n] = *f;
+    if (f && b)
+      rows.push_back({what, Time(*f), Time(*b), Times(*b / *f) + " faster", goal,
+                      n == 1000 ? std::optional<bool>(*f <= 1e6) : std::nullopt});
+    else missing(what, goal);
+  }
+  for (auto [lo, hi] : {std::pair{100, 1000}, std::pair{1000, 10000}}) {
+    const std::string what = "Trigger detection growth " + std::to_string(lo) + " -> " + std::to_string(hi);
+    const double nlogn = (hi * std::log(double(hi))) / (lo * std::log(double(lo)));
+    if (frame.count(lo) && frame.count(hi)) {
+      const double g = frame[hi] / frame[lo];
+      rows.push_back({what, Times(g), Times(nlogn) + " (n log n)", Times(g / nlogn), "<= n log n", g <= nlogn});
+    } else {
+      missing(what, "<= n log n");
+    }
+  }
+
+  // The program.
+  if (auto t = r.Ns("BM_HeadlessFirstFrame", true))
+    rows.push_back({"Start-up to first frame, headless (whole run)", Time(*t), "", "", "<= 30 ms", *t <= 30e6});
+  else missing("Start-up to first frame, headless (whole run)", "<= 30 ms");
+  if (auto m = r.Counter("BM_HeadlessFirstFrame", "peak_rss_mb"))
+    rows.push_back({"Peak memory (max RSS), headless", Fmt(*m, "MB"), "", "", "<= 40 MB", *m <= 40.0});
+  else missing("Peak memory (max RSS), headless", "<= 40 MB");
+
+  // Measures of the game's own play, once it can shoot.
+  if (auto t = r.Ns("BM_FullLevel")) {
+    auto realTime = r.Counter("BM_FullLevel", "level_seconds");
+    const double speed = realTime ? *realTime * 1e9 / *t : 0;
+    rows.push_back({"Full level simulated headless vs real time", Time(*t), realTime ? Fmt(*realTime, "s") : "",
+                    Times(speed), ">= 1000x real time", speed >= 1000});
+  } else {
+    rows.push_back({"Full level simulated headless vs real time", "not built", "", "", ">= 1000x real time", std::nullopt});
+  }
+  if (auto t = r.Ns("BM_StressFrame"))
+    rows.push_back({"Stress frame: 2,000 flying buttons + 500 seated presses", Time(*t), "16.7 ms", Times(*t / 16.7e6),
+                    "<= 2 ms", *t <= 2e6});
+  else
+    rows.push_back({"Stress frame: 2,000 flying buttons + 500 seated presses", "not built", "", "", "<= 2 ms", std::nullopt});
+  return rows;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: bench_report <folder with bench_*.json> <output.json>\n";
+    return 2;
+  }
+  const std::string dir = argv[1];
+  Results results;
+  for (const char* name : {"bench_signal", "bench_pool", "bench_tween", "bench_physics", "bench_startup", "bench_game"})
+    results.Load(dir + "/" + name + ".json");
+  const std::vector<Row> rows = Build(results);
+  const std::string machine = MachineLine();
+
+  std::ostringstream table;
+  table << "| measure | value | baseline | ratio | goal | met? |\n|---|---|---|---|---|---|\n";
+  for (const Row& row : rows)
+    table << "| " << row.measure << " | " << row.value << " | " << row.baseline << " | " << row.ratio << " | "
+          << row.goal << " | " << (row.met ? (*row.met ? "yes" : "NO") : "-") << " |\n";
+  std::cout << "Machine: " << machine << "\n\n" << table.str();
+
+  Json out;
+  out["machine"] = machine;
+  out["rows"] = Json::array();
+  for (const Row& row : rows)
+    out["rows"].push_back({{"measure", row.measure},
+                           {"value", row.value},
+                           {"baseline", row.baseline},
+                           {"ratio", row.ratio},
+                           {"goal", row.goal},
+                           {"met", row.met ? Json(*row.met) : Json(nullptr)}});
+  std::ofstream file(argv[2]);
+  file << out.dump(2) << "\n";
+  if (!file) {
+    std::cerr << "bench_report: cannot write " << argv[2] << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,155 @@
+#include "targets/ButtonBullet.h"
+
+#include <glm/geometric.hpp>
+
+#include "ManagerPool.h"
+#include "engine/Time.h"
+#include "engine/physics/Physics.h"
+#include "engine/tween/Tweens.h"
+#include "flow/Signals.h"
+#include "player/Socket.h"
+#include "targets/ButtonBulletOnGateSocket.h"
+#include "targets/ButtonCustomize.h"
+#include "targets/Gate.h"
+#include "targets/GateSockets.h"
+#include "ui/AudioManager.h"
+
+namespace Project::Zarnick {
+
+ENGINE_REGISTER_TYPE(ButtonBullet)
+
+using engine::Ease;
+using engine::Tweens;
+using Signals::InputSignals;
+
+namespace {
+
+void Play(SoundType sound) {
+  if (AudioManager::Instance) AudioManager::Instance->OnPlayAudioClip(sound);
+}
+
+void ShowTrail(engine::GameObject* trail, bool show) {
+  if (trail) trail->SetActive(show);
+}
+
+}  // namespace
+
+void ButtonBullet::OnEnable() { InputSignals::OnUpdate().AddListener(this, &ButtonBullet::OnUpdate); }
+
+void ButtonBullet::OnDisable() { InputSignals::OnUpdate().RemoveListener(this, &ButtonBullet::OnUpdate); }
+
+void ButtonBullet::MoveForwardActive(bool isActive) {
+  if (!isActive) {
+    moveForwardActive = false;
+    return;
+  }
+  ShowTrail(TrailObj, true);
+  startZPoint = transform()->position().z;
+  OnPlayerSocket = false;
+  ButtonPress = false;
+  moveForwardActive = true;
+}
+
+void ButtonBullet::FrontOfEmptySocketControl() {
+  OnPlayerSocket = false;
+  Socket* socket = SendRaycast();
+  if (!socket) {
+    MoveForwardActive(true);
+    return;
+  }
+  HandleSocket(socket);
+}
+
+Socket* ButtonBullet::SendRaycast() {
+  engine::Transform* t = transform();
+  engine::RaycastHit hit;
+  // Straight down the road, whichever way the button faces.
+  if (!engine::Physics::BoxCast(t->position(), t->lossyScale() * 0.25f, glm::vec3(0.0f, 0.0f, 1.0f), hit, t->rotation(),
+                                targetDistance, RaycastLayerMask))
+    return nullptr;
+  return hit.collider ? HitObjGetEmptySocket(hit.collider->gameObject()) : nullptr;
+}
+
+Socket* ButtonBullet::HitObjGetEmptySocket(engine::GameObject* hitObject) {
+  if (!hitObject) return nullptr;
+  if (hitObject->CompareTag("Gate")) {
+    auto* row = hitObject->GetComponent<GateSockets>();
+    return row ? row->GetEmptySocket() : nullptr;
+  }
+  return nullptr;
+}
+
+void ButtonBullet::HandleSocket(Socket* socket) {
+  if (_collider) _collider->SetEnabled(false);
+  ShowTrail(TrailObj, true);
+  if (socket) HandleSocketCase(socket);
+}
+
+void ButtonBullet::HandleSocketCase(Socket* socket) {
+  socket->buttonBullet = this;  // claimed: every later search sees it taken
+  if (socket->OnGate && ButtonBulletOnGateSocket)
+    ButtonBulletOnGateSocket->SetParentGate(socket->GetComponentInParent<Gate>(true), socket);
+  socket->BulletOnTheGateSocket(kSocketMoveSpeed);
+}
+
+void ButtonBullet::SetTargetDistanceAndSpeed(float _targetDistance, float targetSpeed) {
+  targetDistance = _targetDistance;
+  speed = targetSpeed;
+}
+
+void ButtonBullet::GoToGateSocket(Socket* socket, float _speed) {
+  if (!socket || _speed <= 0.0f) return;
+  engine::Transform* t = transform();
+  t->SetParent(socket->transform(), true);
+  const float time = glm::length(t->localPosition()) / _speed;
+  Tweens::DOLocalMove(t, glm::vec3(0.0f), _speed).SetSpeedBased().SetEase(Ease::Linear).OnComplete([this] {
+    if (!ButtonBulletOnGateSocket) return;
+    ButtonBulletOnGateSocket->SocketHandActive();
+    ButtonBulletOnGateSocket->HexagonRotateControl();
+  });
+  Tweens::DelayedCall(time * 0.9f, [] {
+    Play(SoundType::ButtonJumpCollectableSocket);
+    Signals::HapticSignals::OnMediumHaptic().Raise();
+  }).SetTarget(this);
+  Tweens::DelayedCall(time * 0.5f, [this, time] {
+    ShowTrail(TrailObj, false);
+    Tweens::DOLocalRotate(transform(), glm::vec3(90.0f, 90.0f, 270.0f), time * 0.5f).SetEase(Ease::Linear);
+    Tweens::DOScale(transform(), glm::vec3(0.7f), time * 0.5f).SetEase(Ease::Linear);
+  }).SetTarget(this);
+}
+
+void ButtonBullet::GoToPlayerSocket(Socket* socket) {
+  OnPlayerSocket = true;
+  ShowTrail(TrailObj, false);
+  // A button in the runner's row is not flying, and it carries its contact collider into its
+  // next flight: a button back from the pool may have been given back mid-flight or with the
+  // collider switched off by a claim or a contact.
+  moveForwardActive = false;
+  if (_collider) _collider->SetEnabled(true);
+  if (!socket) return;
+  engine::Transform* t = transform();
+  t->SetParent(socket->transform(), true);
+  Tweens::DOLocalMove(t, glm::vec3(0.0f, 0.3f, 0.0f), 0.1f).SetEase(Ease::Linear);
+  t->SetLocalEulerAngles(glm::vec3(0.0f, 180.0f, 0.0f));
+  Tweens::DOScale(t, glm::vec3(1.0f), 0.1f).SetEase(Ease::Linear);
+}
+
+void ButtonBullet::ToPool() {
+  // Moves and presses still under way belong to this life of the button, not the next one.
+  Tweens::Kill(gameObject());
+  if (ButtonBulletCustomize) ButtonBulletCustomize->ButtonValue = 0;
+  ButtonPress = false;
+  if (ButtonBulletOnGateSocket) ButtonBulletOnGateSocket->ParameterReset();
+  Stellkit::ManagerPool::Pool(gameObject(), true);
+}
+
+void ButtonBullet::FallDown() { Stellkit::ManagerPool::Pool(gameObject(), true); }
+
+void ButtonBullet::OnUpdate() {
+  if (!moveForwardActive) return;
+  engine::Transform* t = transform();
+  t->SetPosition(t->position() + glm::vec3(0.0f, 0.0f, 1.0f) * (speed * engine::Time::deltaTime));
+  if (t->position().z >= startZPoint + targetDistance) Stellkit::ManagerPool::Pool(gameObject(), true);
+}
+
+}  // namespace Project::Zarnick

@@ -1,0 +1,89 @@
+#include "targets/ButtonBulletOnGateSocket.h"
+
+#include <string>
+
+#include "ManagerPool.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/tween/Tweens.h"
+#include "flow/Signals.h"
+#include "player/Socket.h"
+#include "targets/Gate.h"
+
+namespace Project::Zarnick {
+
+ENGINE_REGISTER_TYPE(ButtonBulletOnGateSocket)
+
+using engine::Ease;
+using engine::Tweens;
+using Signals::InputSignals;
+
+void ButtonBulletOnGateSocket::Start() { ButtonCustomize = GetComponent<Project::Zarnick::ButtonCustomize>(); }
+
+void ButtonBulletOnGateSocket::OnEnable() {
+  InputSignals::OnUpdate().AddListener(this, &ButtonBulletOnGateSocket::OnUpdate);
+}
+
+void ButtonBulletOnGateSocket::OnDisable() {
+  InputSignals::OnUpdate().RemoveListener(this, &ButtonBulletOnGateSocket::OnUpdate);
+}
+
+void ButtonBulletOnGateSocket::SetParentGate(Gate* gate, Socket* socket) {
+  _parentGate = gate;
+  _parentSocket = socket;
+}
+
+void ButtonBulletOnGateSocket::SocketHandActive() {
+  if (_parentGate && _parentSocket) _parentSocket->SocketClickStart();
+}
+
+void ButtonBulletOnGateSocket::HexagonRotateControl() {
+  // Only hexagon obstacles turn to their next free face; none is linked on this button yet.
+}
+
+void ButtonBulletOnGateSocket::OnUpdate() {
+  if (!ClickButtonAnimIsActive) return;
+  currentTimer += engine::Time::deltaTime;
+  if (currentTimer < timer) return;
+  currentTimer = 0.0f;  // the excess is dropped: never faster than one press per period
+  GateSocket_BulletButtonClick();
+}
+
+void ButtonBulletOnGateSocket::GateSocket_BulletButtonClick() {
+  if (Hand* hand = ActiveHand()) hand->SocketHandClick();
+  Tweens::DelayedCall(HandClick_ButtonDownMoveTimer, [this] {
+    Tweens::DOLocalMoveZ(transform(), EndPos, 0.1f).SetEase(Ease::Linear).OnComplete([this] {
+      // The value is read now, so a merge during the down move counts for this press; a
+      // press already under way completes even when the cadence has been stopped.
+      if (_parentGate) _parentGate->AddAmount(Value());
+      SpawnMoveUpText(0.2f, 1.0f);
+      if (Hand* hand = ActiveHand()) hand->SocketHandReturnFirstPos();
+      Tweens::DOLocalMoveZ(transform(), StartPos, 0.15f).SetEase(Ease::Linear);
+    });
+  }).SetTarget(this);
+}
+
+void ButtonBulletOnGateSocket::SpawnMoveUpText(float upValue, float scaleMultiplay) {
+  MoveUpText* text = Stellkit::ManagerPool::Spawn(_moveUpText.get());
+  if (!text) return;
+  const glm::vec3 pos = transform()->position();
+  text->transform()->SetPosition(pos + glm::vec3(0.0f, 1.0f, 0.0f) * upValue - glm::vec3(0.0f, 0.0f, 1.0f) * 0.5f);
+  text->gameObject()->SetActive(true);
+  text->SetTargetText("+" + std::to_string(Value()), scaleMultiplay);
+}
+
+void ButtonBulletOnGateSocket::ParameterReset() {
+  _parentGate = nullptr;
+  _parentSocket = nullptr;
+  currentTimer = 0.0f;
+  ClickButtonAnimIsActive = false;
+}
+
+Hand* ButtonBulletOnGateSocket::ActiveHand() const { return _parentSocket ? _parentSocket->ActiveSocketHand.get() : nullptr; }
+
+int ButtonBulletOnGateSocket::Value() const {
+  const auto* customize = ButtonCustomize ? ButtonCustomize.get() : GetComponent<Project::Zarnick::ButtonCustomize>();
+  return customize ? customize->ButtonValue : 0;
+}
+
+}  // namespace Project::Zarnick

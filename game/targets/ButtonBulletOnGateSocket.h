@@ -1,0 +1,49 @@
+#pragma once
+// The press cycle of a button seated in a target's socket: the socket's hand presses it every
+// `timer` seconds, and each press applies the button's value to the target and shows a
+// floating "+value". A button without a target is never pressed.
+#include "engine/Component.h"
+#include "targets/ButtonCustomize.h"
+#include "targets/MoveUpText.h"
+
+namespace Project::Zarnick {
+
+class Gate;
+class Hand;
+class Socket;
+
+class ButtonBulletOnGateSocket : public engine::MonoBehaviour {
+  ENGINE_COMPONENT(ButtonBulletOnGateSocket, engine::MonoBehaviour, StartPos, EndPos, timer, _moveUpText,
+                   HandClick_ButtonDownMoveTimer)
+
+  engine::Ref<Project::Zarnick::ButtonCustomize> ButtonCustomize;
+  engine::Ref<Gate> _parentGate;
+  engine::Ref<Socket> _parentSocket;  // its active hand does the pressing
+  float StartPos = 0.0f;              // local z at rest
+  float EndPos = 0.0f;                // local z pressed down
+  float timer = 0.5f;                 // seconds between presses
+  float currentTimer = 0.0f;
+  bool ClickButtonAnimIsActive = false;
+  engine::Ref<MoveUpText> _moveUpText;  // template
+  float HandClick_ButtonDownMoveTimer = 0.0f;
+
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  void SetParentGate(Gate* gate, Socket* socket);
+  void SocketHandActive();
+  void HexagonRotateControl();
+  void ButtonClickAnimStart() { ClickButtonAnimIsActive = true; }
+  void ButtonClickStop() { ClickButtonAnimIsActive = false; }
+  void OnUpdate();
+  void GateSocket_BulletButtonClick();
+  void SpawnMoveUpText(float upValue, float scaleMultiplay);
+  void ParameterReset();
+
+ private:
+  Hand* ActiveHand() const;
+  int Value() const;
+};
+
+}  // namespace Project::Zarnick
