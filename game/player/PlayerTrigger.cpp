@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/async/Delay.h"
 #include "engine/physics/Collider.h"
+#include "jackpot/Money.h"
 #include "player/PlayerMovement.h"
 #include "player/PlayerSpawner.h"
 #include "player/PlayerUpgrade.h"
@@ -37,6 +38,8 @@ void PlayerTrigger::OnTriggerEnter(engine::Collider& other) {
     touched->SetActive(false);
     if (_middleAreaGate) _middleAreaGate->CloseGate();
     if (_playerSpawner) _playerSpawner->StartShoot();
+  } else if (touched->CompareTag("Money")) {
+    if (auto* money = other.GetComponent<Money>()) money->Collect();
   } else if (touched->CompareTag("JackpotStartCameraChangeTrigger")) {
     touched->SetActive(false);
     if (_cameraManager) _cameraManager->CameraTransition(CameraType::JackpotFollow);

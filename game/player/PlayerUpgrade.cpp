@@ -1,6 +1,7 @@
 #include "player/PlayerUpgrade.h"
 
 #include "engine/Container.h"
+#include "engine/ui/ClickEvent.h"
 #include "flow/GameManager.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerSpawner.h"
@@ -9,6 +10,10 @@
 namespace Project::Zarnick {
 
 ENGINE_REGISTER_TYPE(PlayerUpgrade)
+// The purchases the shop's buttons are wired to in the scene.
+ENGINE_EVENT_METHOD(PlayerUpgrade, UpgradeFireRate)
+ENGINE_EVENT_METHOD(PlayerUpgrade, UpgradeRange)
+ENGINE_EVENT_METHOD(PlayerUpgrade, UpgradeIncome)
 
 namespace {
 

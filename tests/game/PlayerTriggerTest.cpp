@@ -14,6 +14,7 @@
 #include "flow/GameManager.h"
 #include "flow/InputManager.h"
 #include "flow/Signals.h"
+#include "jackpot/Money.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerMovement.h"
 #include "player/PlayerSocketParent.h"
@@ -338,10 +339,16 @@ TEST_F(Trigger, MiddleGateTagWithoutItsGateLeavesTheRunnerGoing) {
   EXPECT_TRUE(spawner->NumberShootStart);
 }
 
-TEST_F(Trigger, JackpotMarkerSwitchesToTheJackpotCamera) {
+TEST_F(Trigger, MoneyIsCollectedAndTheJackpotMarkerSwitchesCameras) {
   auto* marker = Marker("JackpotStartCameraChangeTrigger");
   auto* other = Marker("Untagged");
+  auto* moneyGo = Marker("Money");
+  engine::Ref<Money> money = moneyGo->AddComponent<Money>();
   host.Step();
+  Touch(moneyGo->GetComponent<engine::Collider>());
+  host.Step();  // without a pool it is destroyed at the end of the frame
+  EXPECT_FALSE(money);
+
   Touch(other->GetComponent<engine::Collider>());
   EXPECT_TRUE(other->activeSelf());
   Touch(marker->GetComponent<engine::Collider>());
