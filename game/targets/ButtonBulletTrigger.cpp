@@ -2,6 +2,7 @@
 
 #include "targets/ExtensionMethods.h"
 #include "targets/GateSockets.h"
+#include "targets/HexagonObstacle.h"
 #include "ui/AudioManager.h"
 
 namespace Project::Zarnick {
@@ -25,6 +26,10 @@ void ButtonBulletTrigger::OnTriggerEnter(engine::Collider& other) {
     ExtensionMethods::SpawnWaveParticle(triggeParticle, contact);
     if (AudioManager::Instance) AudioManager::Instance->OnPlayAudioClip(SoundType::ButtonBulletToPool);
     bullet->ToPool();
+  } else if (hit->CompareTag("HexagonObstacle")) {
+    if (bullet->_collider) bullet->_collider->SetEnabled(false);
+    bullet->moveForwardActive = false;
+    if (auto* drum = hit->GetComponentInParent<HexagonObstacle>()) drum->TriggerWithBullet(bullet);
   }
 }
 
