@@ -14,6 +14,7 @@
 #include "targets/Gate.h"
 #include "targets/GateSockets.h"
 #include "targets/HexagonObstacle.h"
+#include "targets/MiddleGateLink.h"
 #include "ui/AudioManager.h"
 
 namespace Project::Zarnick {
@@ -156,6 +157,55 @@ void ButtonBullet::GoToCollectableSocket(CollectableSocket* collectableSocket, f
   Tweens::DelayedCall(time + 0.01f, [collectable] {
     if (collectable) collectable->CollectableIsFull();
   }).SetTarget(this);
+}
+
+void ButtonBullet::JumpToMiddleGate(MiddleAreaGate* middleAreaGate, float _speed, bool jumpActive) {
+  if (_collider) _collider->SetEnabled(false);
+#if ZARNICK_HAS_MIDDLE_GATE
+  GateSockets* row = middleAreaGate ? middleAreaGate->GateSockets.get() : nullptr;
+  if (!row) return;
+  engine::Transform* t = transform();
+  auto goTo = [this, t, _speed, jumpActive](Socket* socket) -> engine::Tween& {
+    t->SetParent(socket->transform(), true);
+    if (jumpActive) return Tweens::DOLocalJump(t, glm::vec3(0.0f), 1.0f, 1, _speed).SetEase(Ease::Linear);
+    return Tweens::DOLocalMove(t, glm::vec3(0.0f), _speed).SetEase(Ease::Linear);
+  };
+  if (Socket* empty = row->GetMiddleGateEmptySocket()) {
+    empty->buttonBullet = this;  // claimed: every later search sees it taken
+    if (ButtonBulletOnGateSocket) ButtonBulletOnGateSocket->SetMiddleAreaGate(middleAreaGate, empty);
+    goTo(empty).OnComplete([this] {
+      if (ButtonBulletOnGateSocket) ButtonBulletOnGateSocket->SocketHandActive();
+    });
+  } else if (Socket* order = row->GetMiddleGateOrderSocket()) {
+    // The button under the cursor keeps its socket and grows by this one's value.
+    engine::Ref<Socket> target = order;
+    goTo(order).OnComplete([this, target] {
+      ButtonBullet* seated = target ? target->buttonBullet.get() : nullptr;
+      if (seated && seated != this && seated->ButtonBulletCustomize && ButtonBulletCustomize) {
+        seated->ButtonBulletCustomize->ButtonValue += ButtonBulletCustomize->ButtonValue;
+        seated->ButtonBulletCustomize->SetButtonValueOnText();
+      }
+      ToPool();
+    });
+  } else {
+    // No free socket and nothing under the cursor to strengthen.
+    ToPool();
+    return;
+  }
+  Tweens::DelayedCall(_speed * 0.9f, [] {
+    Play(SoundType::ButtonJumpCollectableSocket);
+    Signals::HapticSignals::OnMediumHaptic().Raise();
+  }).SetTarget(this);
+  Tweens::DelayedCall(_speed * 0.5f, [this, _speed] {
+    ShowTrail(TrailObj, false);
+    Tweens::DOLocalRotate(transform(), glm::vec3(90.0f, 90.0f, 270.0f), _speed * 0.5f).SetEase(Ease::Linear);
+    Tweens::DOScale(transform(), glm::vec3(0.7f), _speed * 0.5f).SetEase(Ease::Linear);
+  }).SetTarget(this);
+#else
+  (void)middleAreaGate;
+  (void)_speed;
+  (void)jumpActive;
+#endif
 }
 
 void ButtonBullet::GoToPlayerSocket(Socket* socket) {

@@ -19,6 +19,7 @@
 namespace Project::Zarnick {
 
 class CollectableSocket;
+class MiddleAreaGate;
 class Socket;
 
 // The launch search's find: a target socket, or a collectable's socket, or neither.
@@ -62,6 +63,9 @@ class ButtonBullet : public engine::MonoBehaviour {
   void GoToPlayerSocket(Socket* socket);
   // Follows the socket if it moves: the move is in the socket's own space.
   void GoToCollectableSocket(CollectableSocket* collectableSocket, float _speed);
+  // Into a free socket of the middle gate, or merged into the button under its cursor.
+  // `_speed` is the duration in seconds; `jumpActive` hops instead of sliding.
+  void JumpToMiddleGate(MiddleAreaGate* middleAreaGate, float _speed, bool jumpActive);
   void ToPool();
   void FallDown();
   void OnUpdate();

@@ -10,6 +10,7 @@
 #include "player/Socket.h"
 #include "targets/Gate.h"
 #include "targets/HexagonObstacle.h"
+#include "targets/MiddleGateLink.h"
 
 namespace Project::Zarnick {
 
@@ -39,8 +40,13 @@ void ButtonBulletOnGateSocket::SetHexagonObstacle(HexagonObstacle* hexagonObstac
   _parentSocket = socket;
 }
 
+void ButtonBulletOnGateSocket::SetMiddleAreaGate(MiddleAreaGate* middleAreaGate, Socket* socket) {
+  _parentMiddleAreaGate = middleAreaGate;
+  _parentSocket = socket;
+}
+
 void ButtonBulletOnGateSocket::SocketHandActive() {
-  const bool onTarget = _parentGate || _parentHexagonObstacle;
+  const bool onTarget = _parentGate || _parentHexagonObstacle || _parentMiddleAreaGate;
   if (onTarget && _parentSocket) _parentSocket->SocketClickStart();
 }
 
@@ -64,6 +70,9 @@ void ButtonBulletOnGateSocket::GateSocket_BulletButtonClick() {
       // press already under way completes even when the cadence has been stopped.
       if (_parentGate) _parentGate->AddAmount(Value());
       if (_parentHexagonObstacle) _parentHexagonObstacle->Damage(Value());
+#if ZARNICK_HAS_MIDDLE_GATE
+      if (_parentMiddleAreaGate && _parentMiddleAreaGate->GateSlider) _parentMiddleAreaGate->GateSlider->SliderIncrease(Value());
+#endif
       SpawnMoveUpText(0.2f, 1.0f);
       if (Hand* hand = ActiveHand()) hand->SocketHandReturnFirstPos();
       Tweens::DOLocalMoveZ(transform(), StartPos, 0.15f).SetEase(Ease::Linear);

@@ -11,6 +11,7 @@ namespace Project::Zarnick {
 class Gate;
 class Hand;
 class HexagonObstacle;
+class MiddleAreaGate;
 class Socket;
 
 class ButtonBulletOnGateSocket : public engine::MonoBehaviour {
@@ -20,6 +21,7 @@ class ButtonBulletOnGateSocket : public engine::MonoBehaviour {
   engine::Ref<Project::Zarnick::ButtonCustomize> ButtonCustomize;
   engine::Ref<Gate> _parentGate;
   engine::Ref<HexagonObstacle> _parentHexagonObstacle;  // kept by ParameterReset
+  engine::Ref<MiddleAreaGate> _parentMiddleAreaGate;    // kept by ParameterReset
   engine::Ref<Socket> _parentSocket;  // its active hand does the pressing
   float StartPos = 0.0f;              // local z at rest
   float EndPos = 0.0f;                // local z pressed down
@@ -35,6 +37,7 @@ class ButtonBulletOnGateSocket : public engine::MonoBehaviour {
 
   void SetParentGate(Gate* gate, Socket* socket);
   void SetHexagonObstacle(HexagonObstacle* hexagonObstacle, Socket* socket);
+  void SetMiddleAreaGate(MiddleAreaGate* middleAreaGate, Socket* socket);
   void SocketHandActive();
   void HexagonRotateControl();
   void ButtonClickAnimStart() { ClickButtonAnimIsActive = true; }

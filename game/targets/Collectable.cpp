@@ -4,10 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/tween/Tweens.h"
 #include "targets/ButtonBullet.h"
-#if __has_include("targets/MiddleAreaGate.h")
-#include "targets/MiddleAreaGate.h"
-#define ZARNICK_HAS_MIDDLE_GATE 1
-#endif
+#include "targets/MiddleGateLink.h"
 
 namespace Project::Zarnick {
 
@@ -44,7 +41,7 @@ void Collectable::ColliderIsActive(bool isActive) {
 void Collectable::OnTriggerEnter(engine::Collider& other) {
   if (OnBandStop || !other.gameObject()->CompareTag("BandStopObj")) return;
   OnBandStop = true;
-#ifdef ZARNICK_HAS_MIDDLE_GATE
+#if ZARNICK_HAS_MIDDLE_GATE
   _middleAreaGate = other.gameObject()->GetComponentInParent<MiddleAreaGate>(true);
 #endif
   if (CollectableParent) CollectableParent->CollectableParentMoveStop();
@@ -59,10 +56,8 @@ void Collectable::UnloadFrom(size_t socketIndex) {
     if (!socket || !socket->ButtonBullet) continue;  // skipped without a wait
     // Its hand stops: the button is the middle gate's from now on.
     socket->CollectableSocket_ButtonClickStop();
-#ifdef ZARNICK_HAS_MIDDLE_GATE
     ButtonBullet* button = socket->ButtonBullet;
     button->JumpToMiddleGate(_middleAreaGate, button->JumpToMiddleGateSpeed, true);
-#endif
     // Game time, like the band ride; ends silently if the level goes first.
     Tweens::DelayedCall(kUnloadInterval, [this, i] { UnloadFrom(i + 1); }, false).SetTarget(this);
     return;

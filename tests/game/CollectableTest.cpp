@@ -10,6 +10,7 @@
 #include "targets/Collectable.h"
 #include "targets/CollectableParent.h"
 #include "targets/CollectableSocket.h"
+#include "targets/MiddleGateLink.h"
 
 namespace {
 
@@ -242,5 +243,87 @@ TEST_F(CollectableTest, AFullCollectableHidesTheGateBehindItAndAButtonFlyingInto
   EXPECT_EQ(Plays("PoolClip").size(), 1u);
   EXPECT_EQ(gate->GetComponent<Gate>()->Amount, 0.0f);
 }
+
+#if ZARNICK_HAS_MIDDLE_GATE
+class Unloading : public CollectableTest {
+ protected:
+  // A middle gate over the band with `sockets` free sockets, its band stop at `z`.
+  MiddleAreaGate* MakeMiddleGate(float z, int sockets) {
+    auto* go = GameObject::Create("MiddleAreaGate");
+    go->tag = "MiddleAreaGate";
+    go->transform()->SetPosition({0, 0, z});
+    auto* row = go->AddComponent<GateSockets>();
+    row->SocketsPosCalculateActive = false;
+    for (int i = 0; i < sockets; ++i) {
+      Socket* s = MakeSocket(go->transform(), {static_cast<float>(i) - 1.0f, 1.5f, 0});
+      s->SocketHandList.push_back(MakeHand(s->transform(), false, true));
+      row->Sockets.push_back(s);
+    }
+    auto* gate = go->AddComponent<MiddleAreaGate>();
+    gate->GateSockets = row;
+    MakeBandStop(z)->transform()->SetParent(go->transform(), true);
+    return gate;
+  }
+  ButtonBullet* SeatIn(CollectableSocket* socket, int value) {
+    ButtonBullet* b = Loaded({6, 1, 0}, value);
+    socket->ButtonBullet = b;
+    socket->ButtonBulletOnGateSocket = b->ButtonBulletOnGateSocket;
+    b->transform()->SetParent(socket->transform(), false);
+    b->transform()->SetLocalPosition({0, 0.25f, 0});
+    return b;
+  }
+};
+
+TEST_F(Unloading, ButtonsInSocketsZeroAndTwoLeaveAFifteenthApartIntoTheMiddleGateOnce) {
+  engine::HeadlessHost fine(0.01f);
+  MiddleAreaGate* gate = MakeMiddleGate(14.0f, 3);
+  CollectableParent* p = MakePlacement(10.0f, Type::ThreeCollectableSockets);
+  Collectable* c = p->ActiveCollectable;
+  engine::Ref<Collectable> alive = c;
+  ButtonBullet* a = SeatIn(c->CollectableSockets[0], 2);
+  ButtonBullet* b = SeatIn(c->CollectableSockets[2], 3);
+  p->JumpToBand(c);
+  double left[2] = {-1, -1};
+  double stop = -1;
+  for (int f = 0; f < 400 && alive; ++f) {
+    fine.Step();
+    const double now = engine::Time::unscaledTimeAsDouble;
+    if (stop < 0 && c->OnBandStop) stop = now;
+    for (int i = 0; i < 2; ++i) {
+      ButtonBullet* btn = i == 0 ? a : b;
+      if (left[i] < 0 && btn->transform()->parent() && btn->transform()->parent()->GetComponent<Socket>()) left[i] = now;
+    }
+    // A second touch of the stop starts nothing more.
+    if (stop > 0 && stop == now) c->OnTriggerEnter(*gate->GetComponentInChildren<engine::BoxCollider>());
+  }
+  ASSERT_GT(stop, 0.0);
+  EXPECT_EQ(c->_middleAreaGate.get(), gate);
+  EXPECT_FALSE(p->bandMoveActive);
+  EXPECT_NEAR(left[0], stop, 1e-6);
+  EXPECT_NEAR(left[1] - left[0], 0.15, 0.011);
+  EXPECT_FALSE(alive);  // shrunk away after the last one
+
+  host.RunSeconds(1.0f);
+  const auto& sockets = gate->GateSockets->Sockets;
+  EXPECT_EQ(sockets[0]->buttonBullet.get(), a);
+  EXPECT_EQ(sockets[1]->buttonBullet.get(), b);
+  EXPECT_FALSE(sockets[2]->buttonBullet);
+  EXPECT_EQ(a->transform()->localPosition(), glm::vec3(0.0f));
+  EXPECT_EQ(a->ButtonBulletOnGateSocket->_parentMiddleAreaGate.get(), gate);
+  EXPECT_TRUE(a->ButtonBulletOnGateSocket->ClickButtonAnimIsActive);  // the gate's hand presses it
+}
+
+TEST_F(Unloading, AFullMiddleGateTakesTheButtonIntoTheOneUnderItsCursor) {
+  MiddleAreaGate* gate = MakeMiddleGate(14.0f, 1);
+  ButtonBullet* seated = Loaded({6, 1, 0}, 4);
+  gate->GateSockets->Sockets[0]->buttonBullet = seated;
+  ButtonBullet* b = Loaded({0, 1, 10}, 3);
+  b->JumpToMiddleGate(gate, 0.5f, true);
+  host.RunSeconds(0.6f);
+  EXPECT_TRUE(Idle(b));
+  EXPECT_EQ(Value(seated), 7);
+  EXPECT_EQ(gate->GateSockets->socketIndex, 1);
+}
+#endif
 
 }  // namespace
