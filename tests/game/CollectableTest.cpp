@@ -42,7 +42,8 @@ class CollectableTest : public ShootTest {
     go->tag = "Collectable";
     go->layer = kTargetLayer;
     auto* box = go->AddComponent<engine::BoxCollider>();
-    box->size = glm::vec3(2.0f, 0.5f, 1.0f);
+    box->center = glm::vec3(0.0f, 0.25f, 0.0f);
+    box->size = glm::vec3(2.0f, 1.0f, 1.0f);
     auto* c = go->AddComponent<Collectable>();
     for (int i = 0; i < sockets; ++i) {
       auto* sgo = GameObject::Create("CollectableSocket", go->transform());
@@ -285,10 +286,15 @@ TEST_F(Unloading, ButtonsInSocketsZeroAndTwoLeaveAFifteenthApartIntoTheMiddleGat
   p->JumpToBand(c);
   double left[2] = {-1, -1};
   double stop = -1;
+  engine::Ref<MiddleAreaGate> touched;
   for (int f = 0; f < 400 && alive; ++f) {
     fine.Step();
     const double now = engine::Time::unscaledTimeAsDouble;
-    if (stop < 0 && c->OnBandStop) stop = now;
+    if (stop < 0 && c->OnBandStop) {
+      stop = now;
+      touched = c->_middleAreaGate;
+      EXPECT_FALSE(p->bandMoveActive);
+    }
     for (int i = 0; i < 2; ++i) {
       ButtonBullet* btn = i == 0 ? a : b;
       if (left[i] < 0 && btn->transform()->parent() && btn->transform()->parent()->GetComponent<Socket>()) left[i] = now;
@@ -297,8 +303,7 @@ TEST_F(Unloading, ButtonsInSocketsZeroAndTwoLeaveAFifteenthApartIntoTheMiddleGat
     if (stop > 0 && stop == now) c->OnTriggerEnter(*gate->GetComponentInChildren<engine::BoxCollider>());
   }
   ASSERT_GT(stop, 0.0);
-  EXPECT_EQ(c->_middleAreaGate.get(), gate);
-  EXPECT_FALSE(p->bandMoveActive);
+  EXPECT_EQ(touched.get(), gate);
   EXPECT_NEAR(left[0], stop, 1e-6);
   EXPECT_NEAR(left[1] - left[0], 0.15, 0.011);
   EXPECT_FALSE(alive);  // shrunk away after the last one
