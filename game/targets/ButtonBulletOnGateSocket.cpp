@@ -41,12 +41,20 @@ void ButtonBulletOnGateSocket::SetHexagonObstacle(HexagonObstacle* hexagonObstac
 }
 
 void ButtonBulletOnGateSocket::SetMiddleAreaGate(MiddleAreaGate* middleAreaGate, Socket* socket) {
+#if ZARNICK_HAS_MIDDLE_GATE
   _parentMiddleAreaGate = middleAreaGate;
+#else
+  (void)middleAreaGate;
+#endif
   _parentSocket = socket;
 }
 
 void ButtonBulletOnGateSocket::SocketHandActive() {
+#if ZARNICK_HAS_MIDDLE_GATE
   const bool onTarget = _parentGate || _parentHexagonObstacle || _parentMiddleAreaGate;
+#else
+  const bool onTarget = _parentGate || _parentHexagonObstacle;
+#endif
   if (onTarget && _parentSocket) _parentSocket->SocketClickStart();
 }
 

@@ -57,7 +57,11 @@ void Collectable::UnloadFrom(size_t socketIndex) {
     // Its hand stops: the button is the middle gate's from now on.
     socket->CollectableSocket_ButtonClickStop();
     ButtonBullet* button = socket->ButtonBullet;
+#if ZARNICK_HAS_MIDDLE_GATE
     button->JumpToMiddleGate(_middleAreaGate, button->JumpToMiddleGateSpeed, true);
+#else
+    button->JumpToMiddleGate(nullptr, button->JumpToMiddleGateSpeed, true);
+#endif
     // Game time, like the band ride; ends silently if the level goes first.
     Tweens::DelayedCall(kUnloadInterval, [this, i] { UnloadFrom(i + 1); }, false).SetTarget(this);
     return;
