@@ -28,7 +28,7 @@ class BandLevel : public gametest::GameTest {
     engine::Audio::SetBackend(nullptr);
     engine::Screen::SetSize(540, 960);
     engine::Assets::SetRoot(ZARNICK_TEST_ASSETS);
-    std::ofstream(SaveFile("GameData")) << R"({"useTutorial": false, "playerLevel": 2})";
+    std::ofstream(SaveFile("GameData")) << R"({"useTutorial": false, "playerLevel": 3})";
   }
   void TearDown() override {
     engine::Tweens::KillAll();
