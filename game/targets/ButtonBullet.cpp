@@ -14,7 +14,7 @@
 #include "targets/Gate.h"
 #include "targets/GateSockets.h"
 #include "targets/HexagonObstacle.h"
-#include "targets/MiddleGateLink.h"
+#include "targets/MiddleAreaGate.h"
 #include "ui/AudioManager.h"
 
 namespace Project::Zarnick {
@@ -161,7 +161,6 @@ void ButtonBullet::GoToCollectableSocket(CollectableSocket* collectableSocket, f
 
 void ButtonBullet::JumpToMiddleGate(MiddleAreaGate* middleAreaGate, float _speed, bool jumpActive) {
   if (_collider) _collider->SetEnabled(false);
-#if ZARNICK_HAS_MIDDLE_GATE
   GateSockets* row = middleAreaGate ? middleAreaGate->GateSockets.get() : nullptr;
   if (!row) return;
   engine::Transform* t = transform();
@@ -201,11 +200,6 @@ void ButtonBullet::JumpToMiddleGate(MiddleAreaGate* middleAreaGate, float _speed
     Tweens::DOLocalRotate(transform(), glm::vec3(90.0f, 90.0f, 270.0f), _speed * 0.5f).SetEase(Ease::Linear);
     Tweens::DOScale(transform(), glm::vec3(0.7f), _speed * 0.5f).SetEase(Ease::Linear);
   }).SetTarget(this);
-#else
-  (void)middleAreaGate;
-  (void)_speed;
-  (void)jumpActive;
-#endif
 }
 
 void ButtonBullet::GoToPlayerSocket(Socket* socket) {

@@ -10,7 +10,8 @@
 #include "player/Socket.h"
 #include "targets/Gate.h"
 #include "targets/HexagonObstacle.h"
-#include "targets/MiddleGateLink.h"
+#include "targets/GateSlider.h"
+#include "targets/MiddleAreaGate.h"
 
 namespace Project::Zarnick {
 
@@ -41,20 +42,12 @@ void ButtonBulletOnGateSocket::SetHexagonObstacle(HexagonObstacle* hexagonObstac
 }
 
 void ButtonBulletOnGateSocket::SetMiddleAreaGate(MiddleAreaGate* middleAreaGate, Socket* socket) {
-#if ZARNICK_HAS_MIDDLE_GATE
   _parentMiddleAreaGate = middleAreaGate;
-#else
-  (void)middleAreaGate;
-#endif
   _parentSocket = socket;
 }
 
 void ButtonBulletOnGateSocket::SocketHandActive() {
-#if ZARNICK_HAS_MIDDLE_GATE
   const bool onTarget = _parentGate || _parentHexagonObstacle || _parentMiddleAreaGate;
-#else
-  const bool onTarget = _parentGate || _parentHexagonObstacle;
-#endif
   if (onTarget && _parentSocket) _parentSocket->SocketClickStart();
 }
 
@@ -78,9 +71,7 @@ void ButtonBulletOnGateSocket::GateSocket_BulletButtonClick() {
       // press already under way completes even when the cadence has been stopped.
       if (_parentGate) _parentGate->AddAmount(Value());
       if (_parentHexagonObstacle) _parentHexagonObstacle->Damage(Value());
-#if ZARNICK_HAS_MIDDLE_GATE
       if (_parentMiddleAreaGate && _parentMiddleAreaGate->GateSlider) _parentMiddleAreaGate->GateSlider->SliderIncrease(Value());
-#endif
       SpawnMoveUpText(0.2f, 1.0f);
       if (Hand* hand = ActiveHand()) hand->SocketHandReturnFirstPos();
       Tweens::DOLocalMoveZ(transform(), StartPos, 0.15f).SetEase(Ease::Linear);

@@ -3,7 +3,7 @@
 #include "targets/ExtensionMethods.h"
 #include "targets/GateSockets.h"
 #include "targets/HexagonObstacle.h"
-#include "targets/MiddleGateLink.h"
+#include "targets/MiddleAreaGate.h"
 #include "ui/AudioManager.h"
 
 namespace Project::Zarnick {
@@ -27,11 +27,9 @@ void ButtonBulletTrigger::OnTriggerEnter(engine::Collider& other) {
     ExtensionMethods::SpawnWaveParticle(triggeParticle, contact);
     if (AudioManager::Instance) AudioManager::Instance->OnPlayAudioClip(SoundType::ButtonBulletToPool);
     bullet->ToPool();
-#if ZARNICK_HAS_MIDDLE_GATE
   } else if (hit->CompareTag("MiddleAreaGate")) {
     bullet->moveForwardActive = false;
     bullet->JumpToMiddleGate(hit->GetComponent<MiddleAreaGate>(), bullet->GoToMiddleGateSpeed, false);
-#endif
   } else if (hit->CompareTag("HexagonObstacle")) {
     if (bullet->_collider) bullet->_collider->SetEnabled(false);
     bullet->moveForwardActive = false;

@@ -4,7 +4,8 @@
 #include "engine/GameObject.h"
 #include "engine/tween/Tweens.h"
 #include "targets/ButtonBullet.h"
-#include "targets/MiddleGateLink.h"
+#include "targets/GateSockets.h"
+#include "targets/MiddleAreaGate.h"
 
 namespace Project::Zarnick {
 
@@ -41,9 +42,7 @@ void Collectable::ColliderIsActive(bool isActive) {
 void Collectable::OnTriggerEnter(engine::Collider& other) {
   if (OnBandStop || !other.gameObject()->CompareTag("BandStopObj")) return;
   OnBandStop = true;
-#if ZARNICK_HAS_MIDDLE_GATE
   _middleAreaGate = other.gameObject()->GetComponentInParent<MiddleAreaGate>(true);
-#endif
   if (CollectableParent) CollectableParent->CollectableParentMoveStop();
   CollectableButtonBulletsLoop();
 }
@@ -57,11 +56,7 @@ void Collectable::UnloadFrom(size_t socketIndex) {
     // Its hand stops: the button is the middle gate's from now on.
     socket->CollectableSocket_ButtonClickStop();
     ButtonBullet* button = socket->ButtonBullet;
-#if ZARNICK_HAS_MIDDLE_GATE
     button->JumpToMiddleGate(_middleAreaGate, button->JumpToMiddleGateSpeed, true);
-#else
-    button->JumpToMiddleGate(nullptr, button->JumpToMiddleGateSpeed, true);
-#endif
     // Game time, like the band ride; ends silently if the level goes first.
     Tweens::DelayedCall(kUnloadInterval, [this, i] { UnloadFrom(i + 1); }, false).SetTarget(this);
     return;

@@ -1,6 +1,7 @@
 // The level with collectables, the band, plain obstacles, saws and drums, as the game loads
 // it: the content wires up without errors, and a run fills collectables that hop onto the
-// band and ride it to the stop, while the drums take presses.
+// band, ride it to the stop under the middle gate and unload into it, while the drums take
+// presses.
 #include <fstream>
 
 #include "GameTestScene.h"
@@ -11,7 +12,9 @@
 #include "flow/GameManager.h"
 #include "targets/Collectable.h"
 #include "targets/CollectableParent.h"
+#include "targets/GateSockets.h"
 #include "targets/HexagonObstacle.h"
+#include "targets/MiddleAreaGate.h"
 #include "targets/Obstacle.h"
 #include "targets/ObstacleSaw.h"
 
@@ -77,6 +80,13 @@ TEST_F(BandLevel, CollectablesRideTheBandToItsStopAndTheDrumsTakePresses) {
     EXPECT_NEAR(p->transform()->position().x, p->XPos, 1e-3f);  // every one hopped onto the band
   }
   EXPECT_EQ(stopped, 3);
+  // What they carried went up into the middle gate.
+  auto* gate = engine::FindObjectOfType<MiddleAreaGate>();
+  ASSERT_NE(gate, nullptr);
+  int inGate = 0;
+  for (const auto& s : gate->GateSockets->Sockets)
+    if (s->buttonBullet && s->buttonBullet->ButtonBulletOnGateSocket->_parentMiddleAreaGate.get() == gate) ++inGate;
+  EXPECT_GE(inGate, 1);
   int pressed = 0;
   for (auto* d : drums)
     if (d->explosion || d->Health < (d->name == "Drum_A" ? 12 : 20)) ++pressed;

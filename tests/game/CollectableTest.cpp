@@ -10,7 +10,8 @@
 #include "targets/Collectable.h"
 #include "targets/CollectableParent.h"
 #include "targets/CollectableSocket.h"
-#include "targets/MiddleGateLink.h"
+#include "targets/GateSockets.h"
+#include "targets/MiddleAreaGate.h"
 
 namespace {
 
@@ -245,7 +246,6 @@ TEST_F(CollectableTest, AFullCollectableHidesTheGateBehindItAndAButtonFlyingInto
   EXPECT_EQ(gate->GetComponent<Gate>()->Amount, 0.0f);
 }
 
-#if ZARNICK_HAS_MIDDLE_GATE
 class Unloading : public CollectableTest {
  protected:
   // A middle gate over the band with `sockets` free sockets, its band stop at `z`.
@@ -329,6 +329,5 @@ TEST_F(Unloading, AFullMiddleGateTakesTheButtonIntoTheOneUnderItsCursor) {
   EXPECT_EQ(Value(seated), 7);
   EXPECT_EQ(gate->GateSockets->socketIndex, 1);
 }
-#endif
 
 }  // namespace
