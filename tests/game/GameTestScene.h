@@ -2,6 +2,7 @@
 // Shared fixture of the game's tests: a clean scene, clocks, channels' listeners gone with
 // their objects, and a private data folder so saves never touch the player's own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,7 +28,8 @@ class GameTest : public ::testing::Test {
     engine::Time::timeScale = 1.0f;
     engine::Container::Current().Clear();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dataDir = std::filesystem::temp_directory_path() / "zarnick-game-test" / (std::string(info->test_suite_name()) + "." + info->name());
+    dataDir = std::filesystem::temp_directory_path() / "zarnick-game-test" /
+              (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(::getpid()));
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir / "QuorSave");
     engine::Application::SetPersistentDataPath(dataDir);

@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/EventSystem.h"
+#include "player/PlayerMovement.h"
 #include "player/PlayerSocketParent.h"
 #include "player/PlayerSpawner.h"
 #include "targets/ButtonCustomize.h"
@@ -52,6 +53,8 @@ TEST_F(ShootingRange, TheRunnersButtonsFillTheTargetAndTheRowsStayFull) {
   engine::InputBackend::Tap({270, 300}, 1);
   host.Step();
   EXPECT_TRUE(spawner->NumberShootStart);
+  // Stand and shoot: running through the target would take it as a gate and hide it.
+  engine::FindObjectOfType<PlayerMovement>()->speed = 0.0f;
   host.RunSeconds(4.0f);
 
   auto* target = engine::FindObjectOfType<GateSockets>();

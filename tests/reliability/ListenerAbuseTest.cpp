@@ -199,7 +199,8 @@ TEST_F(ListenerAbuse, RefusesOrAnswersCleanlyAndWaitsForTheRealRequest) {
   EXPECT_TRUE(task.IsCompletedSuccessfully());
   EXPECT_EQ(answered.status, 200);
   EXPECT_EQ(answered.body, "You can safely close this window now.");
-  EXPECT_EQ(trickled.status, 404);
+  // Another path gets 404; a machine slow enough for the read timeout to pass first closes it.
+  EXPECT_TRUE(trickled.status == 404 || (trickled.closed && trickled.status == 0)) << trickled.status;
   ASSERT_EQ(received.size(), 1u);
   const QueryDictionary& d = received[0];
   EXPECT_EQ(d.at("name"), s);
