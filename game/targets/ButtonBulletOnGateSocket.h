@@ -10,6 +10,8 @@ namespace Project::Zarnick {
 
 class Gate;
 class Hand;
+class HexagonObstacle;
+class MiddleAreaGate;
 class Socket;
 
 class ButtonBulletOnGateSocket : public engine::MonoBehaviour {
@@ -18,6 +20,8 @@ class ButtonBulletOnGateSocket : public engine::MonoBehaviour {
 
   engine::Ref<Project::Zarnick::ButtonCustomize> ButtonCustomize;
   engine::Ref<Gate> _parentGate;
+  engine::Ref<HexagonObstacle> _parentHexagonObstacle;  // kept by ParameterReset
+  engine::Ref<MiddleAreaGate> _parentMiddleAreaGate;    // kept by ParameterReset
   engine::Ref<Socket> _parentSocket;  // its active hand does the pressing
   float StartPos = 0.0f;              // local z at rest
   float EndPos = 0.0f;                // local z pressed down
@@ -32,12 +36,17 @@ class ButtonBulletOnGateSocket : public engine::MonoBehaviour {
   void OnDisable() override;
 
   void SetParentGate(Gate* gate, Socket* socket);
+  void SetHexagonObstacle(HexagonObstacle* hexagonObstacle, Socket* socket);
+  void SetMiddleAreaGate(MiddleAreaGate* middleAreaGate, Socket* socket);
   void SocketHandActive();
   void HexagonRotateControl();
   void ButtonClickAnimStart() { ClickButtonAnimIsActive = true; }
   void ButtonClickStop() { ClickButtonAnimIsActive = false; }
   void OnUpdate();
   void GateSocket_BulletButtonClick();
+  // A press in a collectable's socket, by that socket's hand and along local y; it feeds the
+  // middle gate's slider through its channel.
+  void CollectableSocket_BulletButtonClick(Hand* hand, float _startPos, float _endPos);
   void SpawnMoveUpText(float upValue, float scaleMultiplay);
   void ParameterReset();
 

@@ -2,6 +2,8 @@
 
 #include "targets/ExtensionMethods.h"
 #include "targets/GateSockets.h"
+#include "targets/HexagonObstacle.h"
+#include "targets/MiddleAreaGate.h"
 #include "ui/AudioManager.h"
 
 namespace Project::Zarnick {
@@ -25,6 +27,13 @@ void ButtonBulletTrigger::OnTriggerEnter(engine::Collider& other) {
     ExtensionMethods::SpawnWaveParticle(triggeParticle, contact);
     if (AudioManager::Instance) AudioManager::Instance->OnPlayAudioClip(SoundType::ButtonBulletToPool);
     bullet->ToPool();
+  } else if (hit->CompareTag("MiddleAreaGate")) {
+    bullet->moveForwardActive = false;
+    bullet->JumpToMiddleGate(hit->GetComponent<MiddleAreaGate>(), bullet->GoToMiddleGateSpeed, false);
+  } else if (hit->CompareTag("HexagonObstacle")) {
+    if (bullet->_collider) bullet->_collider->SetEnabled(false);
+    bullet->moveForwardActive = false;
+    if (auto* drum = hit->GetComponentInParent<HexagonObstacle>()) drum->TriggerWithBullet(bullet);
   }
 }
 
