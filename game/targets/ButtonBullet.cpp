@@ -7,6 +7,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/tween/Tweens.h"
 #include "flow/Signals.h"
+#include "jackpot/JackpotCube.h"
 #include "player/Socket.h"
 #include "targets/ButtonBulletOnGateSocket.h"
 #include "targets/ButtonCustomize.h"
@@ -76,6 +77,10 @@ Socket* ButtonBullet::HitObjGetEmptySocket(engine::GameObject* hitObject) {
     auto* row = hitObject->GetComponent<GateSockets>();
     return row ? row->GetEmptySocket() : nullptr;
   }
+  if (hitObject->CompareTag("JackpotCube")) {
+    auto* cube = hitObject->GetComponent<JackpotCube>();
+    return cube ? cube->GetEmptySocket() : nullptr;
+  }
   return nullptr;
 }
 
@@ -89,6 +94,8 @@ void ButtonBullet::HandleSocketCase(Socket* socket) {
   socket->buttonBullet = this;  // claimed: every later search sees it taken
   if (socket->OnGate && ButtonBulletOnGateSocket)
     ButtonBulletOnGateSocket->SetParentGate(socket->GetComponentInParent<Gate>(true), socket);
+  else if (socket->OnJackpot && ButtonBulletOnGateSocket)
+    ButtonBulletOnGateSocket->SetParentJackpotCube(socket->GetComponentInParent<JackpotCube>(true), socket);
   socket->BulletOnTheGateSocket(kSocketMoveSpeed);
 }
 

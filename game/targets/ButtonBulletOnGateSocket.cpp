@@ -7,6 +7,7 @@
 #include "engine/Time.h"
 #include "engine/tween/Tweens.h"
 #include "flow/Signals.h"
+#include "jackpot/JackpotCube.h"
 #include "player/Socket.h"
 #include "targets/Gate.h"
 
@@ -33,8 +34,13 @@ void ButtonBulletOnGateSocket::SetParentGate(Gate* gate, Socket* socket) {
   _parentSocket = socket;
 }
 
+void ButtonBulletOnGateSocket::SetParentJackpotCube(JackpotCube* jackpotCube, Socket* socket) {
+  _parentJackpotCube = jackpotCube;
+  _parentSocket = socket;
+}
+
 void ButtonBulletOnGateSocket::SocketHandActive() {
-  if (_parentGate && _parentSocket) _parentSocket->SocketClickStart();
+  if ((_parentGate || _parentJackpotCube) && _parentSocket) _parentSocket->SocketClickStart();
 }
 
 void ButtonBulletOnGateSocket::HexagonRotateControl() {
@@ -56,6 +62,7 @@ void ButtonBulletOnGateSocket::GateSocket_BulletButtonClick() {
       // The value is read now, so a merge during the down move counts for this press; a
       // press already under way completes even when the cadence has been stopped.
       if (_parentGate) _parentGate->AddAmount(Value());
+      if (_parentJackpotCube) _parentJackpotCube->Damage(Value());
       SpawnMoveUpText(0.2f, 1.0f);
       if (Hand* hand = ActiveHand()) hand->SocketHandReturnFirstPos();
       Tweens::DOLocalMoveZ(transform(), StartPos, 0.15f).SetEase(Ease::Linear);

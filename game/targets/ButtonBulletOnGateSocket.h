@@ -10,6 +10,7 @@ namespace Project::Zarnick {
 
 class Gate;
 class Hand;
+class JackpotCube;
 class Socket;
 
 class ButtonBulletOnGateSocket : public engine::MonoBehaviour {
@@ -18,6 +19,7 @@ class ButtonBulletOnGateSocket : public engine::MonoBehaviour {
 
   engine::Ref<Project::Zarnick::ButtonCustomize> ButtonCustomize;
   engine::Ref<Gate> _parentGate;
+  engine::Ref<JackpotCube> _parentJackpotCube;  // not cleared by ParameterReset
   engine::Ref<Socket> _parentSocket;  // its active hand does the pressing
   float StartPos = 0.0f;              // local z at rest
   float EndPos = 0.0f;                // local z pressed down
@@ -32,6 +34,7 @@ class ButtonBulletOnGateSocket : public engine::MonoBehaviour {
   void OnDisable() override;
 
   void SetParentGate(Gate* gate, Socket* socket);
+  void SetParentJackpotCube(JackpotCube* jackpotCube, Socket* socket);
   void SocketHandActive();
   void HexagonRotateControl();
   void ButtonClickAnimStart() { ClickButtonAnimIsActive = true; }

@@ -1,5 +1,6 @@
 #include "targets/ButtonBulletTrigger.h"
 
+#include "jackpot/JackpotCube.h"
 #include "targets/ExtensionMethods.h"
 #include "targets/GateSockets.h"
 #include "ui/AudioManager.h"
@@ -25,6 +26,10 @@ void ButtonBulletTrigger::OnTriggerEnter(engine::Collider& other) {
     ExtensionMethods::SpawnWaveParticle(triggeParticle, contact);
     if (AudioManager::Instance) AudioManager::Instance->OnPlayAudioClip(SoundType::ButtonBulletToPool);
     bullet->ToPool();
+  } else if (hit->CompareTag("JackpotCube")) {
+    if (bullet->_collider) bullet->_collider->SetEnabled(false);
+    bullet->moveForwardActive = false;
+    if (auto* cube = hit->GetComponent<JackpotCube>()) cube->TriggerWithBullet(bullet);
   }
 }
 
