@@ -93,25 +93,40 @@ std::string TimeStamp() {
   return buf;
 }
 
+fs::path AsideName(const fs::path& source) {
+  std::error_code ec;
+  fs::path aside = source.string() + "." + TimeStamp() + ".corrupt";
+  for (int i = 1; fs::exists(fs::symlink_status(aside, ec)); ++i)
+    aside = source.string() + "." + TimeStamp() + "-" + std::to_string(i) + ".corrupt";
+  return aside;
+}
+
 // Copies a file that failed to load next to itself, unless an identical copy is already there
-// (the same bad file is loaded more than once per run, and again on the next start).
-void KeepAside(const fs::path& source, const std::string& text, const engine::Object* context) {
+// (the same bad file is loaded more than once per run, and again on the next start). Returns
+// the note for the load's error line.
+std::string KeepAside(const fs::path& source, const std::string& text) {
   const std::string prefix = source.filename().string() + ".";
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(source.parent_path(), ec)) {
     const std::string n = entry.path().filename().string();
     if (!n.starts_with(prefix) || !n.ends_with(".corrupt")) continue;
     std::string ignored;
-    if (auto other = ReadWhole(entry.path(), ignored); other && *other == text) return;
+    if (auto other = ReadWhole(entry.path(), ignored); other && *other == text) return " (kept as " + entry.path().string() + ")";
   }
-  fs::path copy = source.string() + "." + TimeStamp() + ".corrupt";
-  for (int i = 1; fs::exists(copy, ec); ++i)
-    copy = source.string() + "." + TimeStamp() + "-" + std::to_string(i) + ".corrupt";
+  const fs::path copy = AsideName(source);
   std::string error;
-  if (WriteAtomically(copy, text, error))
-    Log::Warning("Kept the unreadable save " + source.string() + " as " + copy.string(), context);
-  else
-    Log::Error("Could not keep the unreadable save " + source.string() + " aside: " + error, context);
+  if (WriteAtomically(copy, text, error)) return " (kept as " + copy.string() + ")";
+  return " (could not keep it aside: " + error + ")";
+}
+
+// What cannot be read (no rights, a folder in the file's place) is moved aside whole, so that
+// the next save neither replaces it nor fails on it.
+std::string MoveAside(const fs::path& source) {
+  const fs::path aside = AsideName(source);
+  std::error_code ec;
+  fs::rename(source, aside, ec);
+  if (ec) return " (could not move it aside: " + ec.message() + ")";
+  return " (moved to " + aside.string() + ")";
 }
 
 class Collect final : public RuntimeDataVisitor {
@@ -200,19 +215,31 @@ void AutoSaveS::Load() {
   isLoaded = true;
   std::string text;
   fs::path source;
-  for (const fs::path& candidate : {fs::path(fullSavePath()), fs::path(legacySavePath())}) {
-    if (!text.empty() || !IsFile(candidate)) continue;
+  bool reported = false;  // a damaged file has had its one line already
+  const fs::path file = fullSavePath();
+  for (const fs::path& candidate : {file, fs::path(legacySavePath())}) {
+    std::error_code ec;
+    const auto status = fs::status(candidate, ec);
+    if (!text.empty() || !fs::exists(status)) continue;
+    if (!fs::is_regular_file(status)) {
+      // The legacy name is a bare name in the data folder and may well be someone's folder.
+      if (candidate == file) {
+        Log::Error(name + ":Load:" + candidate.string() + ": not a file" + MoveAside(candidate), this);
+        reported = true;
+      }
+      continue;
+    }
     std::string error;
     auto content = ReadWhole(candidate, error);
     if (!content) {
-      Log::Error(name + ":Load:" + candidate.string() + ": " + error, this);
+      Log::Error(name + ":Load:" + candidate.string() + ": " + error + MoveAside(candidate), this);
       return;
     }
     text = std::move(*content);
     source = candidate;
   }
   if (text.empty()) {
-    Log::Warning("Can Not Found Save:" + savePath, this);
+    if (!reported) Log::Warning("Can Not Found Save:" + savePath, this);
     return;
   }
 
@@ -227,16 +254,16 @@ void AutoSaveS::Load() {
     parseError = e.what();
   }
   if (!parseError.empty()) {
-    Log::Error(name + ":Load:" + source.string() + ": " + parseError, this);
-    KeepAside(source, text, this);
+    Log::Error(name + ":Load:" + source.string() + ": " + parseError + KeepAside(source, text), this);
     return;
   }
 
   Merge merge(doc, source, this);
   VisitRuntimeData(merge);
   if (!merge.errors.empty()) {
-    for (const auto& e : merge.errors) Log::Error(name + ":Load:" + e, this);
-    KeepAside(source, text, this);
+    std::string line = name + ":Load:" + merge.errors.front();
+    for (size_t i = 1; i < merge.errors.size(); ++i) line += "; " + merge.errors[i];
+    Log::Error(line + KeepAside(source, text), this);
   }
 }
 

@@ -18,7 +18,9 @@
 //
 // Saves never leave a half-written file behind: the text goes to a temporary file next to the
 // save, is flushed to disk and then renamed over the old one. A file that fails to load is
-// copied aside (<file>.<time stamp>.corrupt) before anything can overwrite it.
+// copied aside (<file>.<time stamp>.corrupt) before anything can overwrite it; one that cannot
+// be read at all (no rights, a folder in its place) is moved aside under that name. Either way
+// the load writes one error line naming the file and where its content went.
 #include <filesystem>
 #include <string>
 #include <type_traits>

@@ -7,6 +7,7 @@
 // runs in a child process and is measured on the wall clock.
 #include <sched.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -137,9 +138,16 @@ std::vector<Row> Build(const Results& r) {
     rows.push_back({"Pool spawn + give back of a button vs Instantiate + destroy", Time(*pool), Time(*inst),
                     Times(*inst / *pool) + " faster", ">= 20x faster", *inst / *pool >= 20.0});
   else missing("Pool spawn + give back of a button vs Instantiate + destroy", ">= 20x faster");
-  if (auto a = r.Counter("BM_PoolSpawnGiveBack", "allocs_per_op"))
-    rows.push_back({"Pool spawn + give back: allocations", Fmt(*a, ""), "", "", "0", *a == 0});
-  else missing("Pool spawn + give back: allocations", "0");
+  auto poolUsed = r.Ns("BM_PoolSpawnActivateGiveBack"), instUsed = r.Ns("BM_InstantiateActivateDestroy");
+  if (poolUsed && instUsed)
+    rows.push_back({"  the same, activated in between (for information)", Time(*poolUsed), Time(*instUsed),
+                    Times(*instUsed / *poolUsed) + " faster", "-", std::nullopt});
+  auto a1 = r.Counter("BM_PoolSpawnGiveBack", "allocs_per_op");
+  auto a2 = r.Counter("BM_PoolSpawnActivateGiveBack", "allocs_per_op");
+  if (a1 && a2)
+    rows.push_back({"Pool spawn + give back: allocations (also when activated)", Fmt(std::max(*a1, *a2), ""), "", "",
+                    "0", std::max(*a1, *a2) == 0});
+  else missing("Pool spawn + give back: allocations (also when activated)", "0");
 
   // Tweens.
   if (auto u = r.Ns("BM_TweenUpdate64k"))

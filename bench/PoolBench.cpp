@@ -1,7 +1,6 @@
 // Spawning a button-like template and giving it back: the pool against a fresh copy
-// (Instantiate) that is destroyed again. Both wake the object the same way: placed, then
-// activated (its behaviours enable, its trigger joins the physics world), then put away.
-// The template has what a flying button has: a trigger, a model, a world-space value text,
+// (Instantiate) that is destroyed again, without and with the object put to use between. The
+// template has what a flying button has: a trigger, a model, a world-space value text,
 // three behaviours with tuning fields and references into its own hierarchy.
 #include <benchmark/benchmark.h>
 
@@ -102,9 +101,40 @@ void ReportAllocations(benchmark::State& state, const bench::AllocationScope& sc
       benchmark::Counter(static_cast<double>(scope.Count()) / static_cast<double>(state.iterations()));
 }
 
+// The pool's own work: a spawn hands out an idle copy placed under its new parent, still
+// inactive (its caller activates it), and the give-back puts it away again. Against it, the
+// fresh copy of the inactive template and its destruction.
 void BM_PoolSpawnGiveBack(benchmark::State& state) {
   World w;
   // Warm the stack: the steady state of a running game, where every button has come back.
+  ManagerPool::Pool(ManagerPool::Spawn(w.button, glm::vec3(0.0f), glm::quat(0, 0, 0, 0), w.parent));
+  bench::AllocationScope scope;
+  for (auto _ : state) {
+    GameObject* b = ManagerPool::Spawn(w.button, glm::vec3(0, 0, 1), glm::quat(0, 0, 0, 0), w.parent);
+    ManagerPool::Pool(b);
+  }
+  ReportAllocations(state, scope);
+  if (ManagerPool::IdleCount(w.button) != 1) state.SkipWithError("the pool did not reuse its object");
+}
+
+void BM_InstantiateDestroy(benchmark::State& state) {
+  World w;
+  w.button->SetActive(false);
+  bench::AllocationScope scope;
+  for (auto _ : state) {
+    GameObject* b = engine::Instantiate(w.button, w.parent);
+    b->transform()->SetLocalPosition(glm::vec3(0, 0, 1));
+    engine::DestroyImmediate(b);
+  }
+  ReportAllocations(state, scope);
+}
+
+// The same with the object put to use in between, as the game does with every button: it is
+// activated (its behaviours enable and subscribe, its trigger joins the physics world) and
+// deactivated again. The activation is the same work on both sides, plus the creation step
+// for a fresh copy.
+void BM_PoolSpawnActivateGiveBack(benchmark::State& state) {
+  World w;
   ManagerPool::Pool(ManagerPool::Spawn(w.button, glm::vec3(0.0f), glm::quat(0, 0, 0, 0), w.parent));
   bench::AllocationScope scope;
   for (auto _ : state) {
@@ -116,7 +146,7 @@ void BM_PoolSpawnGiveBack(benchmark::State& state) {
   if (ManagerPool::IdleCount(w.button) != 1) state.SkipWithError("the pool did not reuse its object");
 }
 
-void BM_InstantiateDestroy(benchmark::State& state) {
+void BM_InstantiateActivateDestroy(benchmark::State& state) {
   World w;
   w.button->SetActive(false);
   bench::AllocationScope scope;
@@ -133,5 +163,7 @@ void BM_InstantiateDestroy(benchmark::State& state) {
 
 BENCHMARK(BM_PoolSpawnGiveBack);
 BENCHMARK(BM_InstantiateDestroy);
+BENCHMARK(BM_PoolSpawnActivateGiveBack);
+BENCHMARK(BM_InstantiateActivateDestroy);
 
 BENCHMARK_MAIN();

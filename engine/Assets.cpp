@@ -1,5 +1,7 @@
 #include "engine/Assets.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -55,7 +57,13 @@ const std::map<std::string, fs::path, std::less<>>& Index(std::string_view categ
   std::error_code ec;
   if (fs::is_directory(dir, ec)) {
     for (auto e = fs::recursive_directory_iterator(dir, ec); !ec && e != fs::recursive_directory_iterator(); e.increment(ec)) {
-      if (!e->is_regular_file() || e->path().extension() != ".json") continue;
+      if (e->path().extension() != ".json") continue;
+      if (!e->is_regular_file(ec)) {
+        // Something sits where an asset file should be: say so, or it would just be missing.
+        Report(Label(e->path()) + ": not a file");
+        ec.clear();
+        continue;
+      }
       std::string stem = e->path().stem().string();
       if (m.count(stem)) {
         Report(Label(e->path()) + ": duplicate asset name \"" + stem + "\" (also " + Label(m[stem]) + ")");
@@ -97,7 +105,9 @@ class Builder final : public RefResolver {
   void Register(const Json& node, Object* o, const std::string& where);
   Component* FindComponentByName(GameObject* go, std::string_view spec);
 
+  static constexpr int kMaxDepth = 200;
   std::string file_;
+  int depth_ = 0;
   std::unordered_map<int64_t, Object*> ids_;
   std::vector<PendingFields> fields_;
   std::vector<PendingOverrides> overrides_;
@@ -242,9 +252,16 @@ GameObject* Builder::BuildNode(const Json& node, Transform* parent, const std::s
   Register(node, go, where);
   if (parent) go->transform()->SetParent(parent, false);
   if (auto ch = node.find("children"); ch != node.end()) {
-    if (!ch->is_array()) Err(where + ".children", "expected an array");
-    else
+    if (!ch->is_array()) {
+      Err(where + ".children", "expected an array");
+    } else if (depth_ >= kMaxDepth && !ch->empty()) {
+      // Building, copying and destroying all walk the hierarchy recursively.
+      Err(where + ".children", "nested deeper than " + std::to_string(kMaxDepth) + " levels; the deeper objects are left out");
+    } else {
+      ++depth_;
       for (size_t i = 0; i < ch->size(); ++i) BuildNode((*ch)[i], go->transform(), where + ".children[" + std::to_string(i) + "]");
+      --depth_;
+    }
   }
   return go;
 }
@@ -361,7 +378,7 @@ Object* Builder::Resolve(const Json& v, const RefRequest& req, ReadContext& ctx)
     return nullptr;
   }
   Object* adapted = req.adapt ? req.adapt(target) : target;
-  if (!adapted) ctx.Error("the reference does not point to an object of the field's type");
+  if (!adapted) ctx.Error("the reference to \"" + target->name + "\" does not point to an object of the field's type");
   return adapted;
 }
 
@@ -404,6 +421,11 @@ Json Assets::ReadJsonFile(const fs::path& file, std::string* error) {
     return Json(Json::value_t::discarded);
   }
   std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::string msg = label + ": cannot read (" + std::strerror(errno) + ")";
+    if (error) *error = msg;
+    return Json(Json::value_t::discarded);
+  }
   std::stringstream ss;
   ss << in.rdbuf();
   Json j = Json::parse(ss.str(), nullptr, false);

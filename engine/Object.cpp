@@ -3,10 +3,7 @@
 namespace engine {
 namespace {
 
-struct Slot {
-  Object* object = nullptr;
-  uint32_t generation = 1;
-};
+using Slot = detail::ObjectSlot;
 
 struct Table {
   std::vector<Slot> slots{Slot{}};  // slot 0 is never used: {0, *} is none
@@ -17,7 +14,12 @@ struct Table {
 
 // Never destroyed: objects owned by other statics (loaded assets) may end after it at exit.
 Table& table() {
-  static Table& t = *new Table;
+  static Table& t = []() -> Table& {
+    Table& made = *new Table;
+    detail::g_objectSlots = made.slots.data();
+    detail::g_objectSlotCount = made.slots.size();
+    return made;
+  }();
   return t;
 }
 
@@ -32,6 +34,8 @@ Object::Object() {
   } else {
     index = static_cast<uint32_t>(t.slots.size());
     t.slots.push_back(Slot{});
+    detail::g_objectSlots = t.slots.data();
+    detail::g_objectSlotCount = t.slots.size();
   }
   t.slots[index].object = this;
   handle_ = ObjectHandle{index, t.slots[index].generation};
@@ -46,14 +50,7 @@ Object::~Object() {
   if (++s.generation == 0) s.generation = 1;
   t.free.push_back(handle_.index);
   --t.live;
-}
-
-Object* Object::Resolve(ObjectHandle h) {
-  if (h.generation == 0) return nullptr;
-  Table& t = table();
-  if (h.index >= t.slots.size()) return nullptr;
-  const Slot& s = t.slots[h.index];
-  return s.generation == h.generation ? s.object : nullptr;
+  ++detail::g_objectFreeCount;
 }
 
 size_t Object::LiveCount() { return table().live; }

@@ -34,6 +34,22 @@ struct ObjectHandle {
   friend bool operator==(const ObjectHandle&, const ObjectHandle&) = default;
 };
 
+class Object;
+
+namespace detail {
+// The slot table, visible so that resolving a handle (done for every Ref, channel listener and
+// tween on every access) inlines to a bounds check and one compare.
+struct ObjectSlot {
+  Object* object = nullptr;
+  uint32_t generation = 1;  // never 0, so a handle of generation 0 matches no slot
+};
+inline ObjectSlot* g_objectSlots = nullptr;
+inline size_t g_objectSlotCount = 0;
+// Counts freed objects. While it stands still, nothing that was alive has gone, which lets
+// hot loops skip re-validating handles they checked before.
+inline uint64_t g_objectFreeCount = 0;
+}  // namespace detail
+
 class Object {
  public:
   Object();
@@ -49,8 +65,13 @@ class Object {
   // True from the moment destruction was requested (Destroy) or completed.
   bool IsDestroyPending() const { return destroyRequested_; }
 
-  static Object* Resolve(ObjectHandle h);
+  static Object* Resolve(ObjectHandle h) {
+    if (h.index >= detail::g_objectSlotCount) return nullptr;
+    const detail::ObjectSlot& s = detail::g_objectSlots[h.index];
+    return s.generation == h.generation ? s.object : nullptr;
+  }
   static size_t LiveCount();
+  static uint64_t FreeCount() { return detail::g_objectFreeCount; }
 
  protected:
   friend class Scene;

@@ -72,6 +72,35 @@ void Call(Component* c, Fn fn) {
   }
 }
 
+// A list for one walk over a subtree, reused across walks so that pooling objects in and out
+// allocates nothing. Walks nest (an OnEnable may activate other objects), so each takes its
+// own list from a stack of spares and gives it back when done.
+class ScratchObjects {
+ public:
+  ScratchObjects() {
+    auto& spare = Spare();
+    if (!spare.empty()) {
+      list_ = std::move(spare.back());
+      spare.pop_back();
+    }
+  }
+  ~ScratchObjects() {
+    list_.clear();
+    Spare().push_back(std::move(list_));
+  }
+  ScratchObjects(const ScratchObjects&) = delete;
+  ScratchObjects& operator=(const ScratchObjects&) = delete;
+  std::vector<GameObject*>& operator*() { return list_; }
+
+ private:
+  // Never destroyed: objects may still be deactivated while statics are torn down at exit.
+  static std::vector<std::vector<GameObject*>>& Spare() {
+    static auto& spare = *new std::vector<std::vector<GameObject*>>();
+    return spare;
+  }
+  std::vector<GameObject*> list_;
+};
+
 void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
   out.push_back(go);
   for (Transform* c : go->transform()->children()) CollectSubtree(c->gameObject(), out);
@@ -141,7 +170,8 @@ bool Playing(const GameObject* go) { return go->scene() && go->scene()->playing(
 // Sets the hierarchy flags of the whole subtree first (so a callback sees its children as
 // active), then wakes and enables object by object, re-checking after every callback.
 void ActivateSubtree(GameObject* go) {
-  std::vector<GameObject*> order;
+  ScratchObjects scratch;
+  std::vector<GameObject*>& order = *scratch;
   auto mark = [&](auto& self, GameObject* g) -> void {
     if (!g->activeSelf() || g->activeInHierarchy()) return;
     order.push_back(g);
@@ -170,7 +200,8 @@ void ActivateSubtree(GameObject* go) {
 }
 
 void DeactivateSubtree(GameObject* go) {
-  std::vector<GameObject*> order;
+  ScratchObjects scratch;
+  std::vector<GameObject*>& order = *scratch;
   auto mark = [&](auto& self, GameObject* g) -> void {
     if (!g->activeInHierarchy()) return;
     order.push_back(g);
@@ -273,7 +304,8 @@ void SceneManager::OnParentChanged(GameObject* go) {
   Scene* target = parent ? parent->gameObject()->scene() : go->scene();
   if (parent && target != go->scene()) {
     // Moving under an object of another scene moves the whole subtree there.
-    std::vector<GameObject*> sub;
+    ScratchObjects scratch;
+    std::vector<GameObject*>& sub = *scratch;
     CollectSubtree(go, sub);
     for (GameObject* g : sub) {
       auto owned = Release(g);

@@ -13,7 +13,10 @@
 // allocates nothing.
 //
 // A listener whose receiver is an engine object freed during the raise (DestroyImmediate from
-// an earlier handler) is skipped: the snapshot must not call into freed memory.
+// an earlier handler), or before it, is skipped: the snapshot must not call into freed memory.
+// Handles are checked only while objects are being freed: once a raise has seen every
+// receiver alive (or marked the dead ones) and no object has been freed since, the next
+// raise trusts the list.
 //
 // A listener that throws stops the raise; the exception reaches the raiser.
 #include <cassert>
@@ -53,22 +56,38 @@ class Signal {
 
   void Dispatch(Args... args) {
     const uint64_t serial = ++serial_;
+    const uint64_t frees = Object::FreeCount();
+    // Every receiver was alive (or is marked dead) when the list was last checked; if nothing
+    // has been freed since, that still holds.
+    const bool trusted = checkedAtFree_ == frees;
+    // Not nested in another raise and nothing awaiting removal: every entry now in the list
+    // was added before this raise and not removed, so the snapshot is the first n entries
+    // and the serial test can be skipped.
+    const bool whole = depth_ == 0 && !dirty_;
     Guard guard(*this);
     const size_t n = persistent_.size();
     for (size_t i = 0; i < n; ++i) {
-      const Entry e = persistent_[i];  // a copy: the list may grow while the handler runs
-      if (e.added < serial && (e.removed == 0 || e.removed > serial) && Alive(e)) e.invoke(e, args...);
+      // The call's operands are read before it runs, so the list may grow meanwhile; the
+      // entry is not touched again after the call.
+      Entry& e = persistent_[i];
+      if ((whole || (e.added < serial && (e.removed == 0 || e.removed > serial))) &&
+          Alive(e, trusted && Object::FreeCount() == frees))
+        Call(e, args...);
     }
     // Once list: snapshot, call, then empty (additions made while it runs are dropped with it).
     if (!once_.empty()) {
       const uint64_t onceSerial = ++serial_;
       const size_t m = once_.size();
       for (size_t i = 0; i < m && i < once_.size(); ++i) {
-        const Entry e = once_[i];
-        if (e.added < onceSerial && e.removed == 0 && Alive(e)) e.invoke(e, args...);
+        Entry& e = once_[i];
+        if (e.added < onceSerial && e.removed == 0 && Alive(e, trusted && Object::FreeCount() == frees))
+          Call(e, args...);
       }
       once_.clear();
     }
+    // Entries this raise did not reach were removed before it, or added during it while their
+    // receivers lived; with nothing freed meanwhile the whole list is known good.
+    if (Object::FreeCount() == frees) checkedAtFree_ = frees;
   }
   void Raise(Args... args) { Dispatch(args...); }
 
@@ -88,16 +107,26 @@ class Signal {
   size_t OnceCount() const { return Live(once_); }
 
  private:
+  // A handler's bits, passed by value in registers: a copy in memory read back at another
+  // offset stalls the store-to-load forwarding on every call.
+  struct MethodBits {
+    uintptr_t w[2];
+  };
   struct Entry {
     void* receiver;
-    alignas(void*) unsigned char method[2 * sizeof(void*)];
-    void (*invoke)(const Entry&, Args...);
+    MethodBits method;
+    void (*invoke)(void* receiver, MethodBits method, Args...);
+    // Handlers of engine objects are called straight through a member pointer of Object (the
+    // receiver's dynamic type has the member, so this is exact), one indirect call instead of
+    // two through `invoke`; `receiver` then points at the Object.
+    void (Object::*direct)(Args...);
     uint64_t added;
     uint64_t removed;  // 0 while present
     ObjectHandle object;  // set when the receiver is an engine object
     bool isObject;
+    bool dead;  // its receiver was found freed; a freed handle never comes back
     bool Same(const Entry& o) const {
-      return receiver == o.receiver && invoke == o.invoke && std::memcmp(method, o.method, sizeof method) == 0;
+      return receiver == o.receiver && invoke == o.invoke && method.w[0] == o.method.w[0] && method.w[1] == o.method.w[1];
     }
   };
 
@@ -118,12 +147,18 @@ class Signal {
     if constexpr (std::is_base_of_v<Object, R>) {
       e.isObject = receiver != nullptr;
       if (receiver) e.object = static_cast<const Object*>(receiver)->Handle();
+      if constexpr (requires { static_cast<void (Object::*)(Args...)>(method); }) {
+        if (receiver) {
+          e.receiver = const_cast<Object*>(static_cast<const Object*>(receiver));
+          e.direct = static_cast<void (Object::*)(Args...)>(method);
+        }
+      }
     }
-    std::memcpy(e.method, &method, sizeof(M));
-    e.invoke = [](const Entry& en, Args... a) {
+    std::memcpy(&e.method, &method, sizeof(M));
+    e.invoke = [](void* r, MethodBits bits, Args... a) {
       M m;
-      std::memcpy(&m, en.method, sizeof(M));
-      (static_cast<R*>(en.receiver)->*m)(a...);
+      std::memcpy(&m, &bits, sizeof(M));
+      (static_cast<R*>(r)->*m)(a...);
     };
     return e;
   }
@@ -131,16 +166,26 @@ class Signal {
   static Entry MakeFree(void* receiver, FreeFn fn) {
     Entry e{};
     e.receiver = receiver;
-    std::memcpy(e.method, &fn, sizeof(FreeFn));
-    e.invoke = [](const Entry& en, Args... a) {
+    std::memcpy(&e.method, &fn, sizeof(FreeFn));
+    e.invoke = [](void* r, MethodBits bits, Args... a) {
       FreeFn f;
-      std::memcpy(&f, en.method, sizeof(FreeFn));
-      f(en.receiver, a...);
+      std::memcpy(&f, &bits, sizeof(FreeFn));
+      f(r, a...);
     };
     return e;
   }
 
-  static bool Alive(const Entry& e) { return !e.isObject || Object::Resolve(e.object) != nullptr; }
+  static void Call(const Entry& e, Args&... args) {
+    if (e.direct) (static_cast<Object*>(e.receiver)->*e.direct)(args...);
+    else e.invoke(e.receiver, e.method, args...);
+  }
+
+  static bool Alive(Entry& e, bool trusted) {
+    if (e.dead) return false;
+    if (trusted || !e.isObject || Object::Resolve(e.object)) return true;
+    e.dead = true;
+    return false;
+  }
 
   static long Find(const std::vector<Entry>& list, const Entry& e) {
     for (size_t i = 0; i < list.size(); ++i)
@@ -183,6 +228,7 @@ class Signal {
   std::vector<Entry> persistent_;
   std::vector<Entry> once_;
   uint64_t serial_ = 0;
+  uint64_t checkedAtFree_ = ~uint64_t{0};  // Object::FreeCount() when every receiver was last known alive
   int depth_ = 0;
   bool dirty_ = false;
 };

@@ -143,6 +143,9 @@ PhysicsWorld::PhysicsWorld()
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
+  // Moved proxies are paired once per pass, tree against tree, instead of each one against
+  // both trees as soon as it moves (the trigger pass asks for the pairs once per frame).
+  broadphase_->m_deferedcollide = true;
   world_->setGravity(btVector3(0, 0, 0));  // each body gets its own gravity (useGravity)
 }
 
@@ -279,7 +282,7 @@ void PhysicsWorld::SyncCollider(ColliderState& st) {
     if (!reAdd) broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(st.object.getBroadphaseHandle(), dispatcher_.get());
   }
   if (reAdd) ReAdd(st);
-  else world_->updateSingleAabb(&st.object);
+  PlaceProxy(st);
   if (bodyChanged) MarkBodyDirty(c);
 }
 
@@ -469,9 +472,11 @@ void PhysicsWorld::FrameStep() {
   int64_t n = due - stepsDone_;
   stepsDone_ = due;
   if (n > kMaxStepsPerFrame) n = kMaxStepsPerFrame;  // never spiral after a stall
-  if (n > 0) {
+  // Without rigid bodies a step would only redo the pair search the trigger pass does anyway.
+  if (n > 0 && !bodies_.empty()) {
     for (BodyState* bs : bodies_) ApplyPending(*bs);
     for (int64_t i = 0; i < n; ++i) world_->stepSimulation(static_cast<btScalar>(step), 0, static_cast<btScalar>(step));
+    volumesReset_ = true;
     for (BodyState* bs : bodies_) Pull(*bs);
     for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
   }
@@ -491,24 +496,89 @@ struct TouchTest final : btCollisionWorld::ContactResultCallback {
 
 // Every trigger partner a moving collider touches along its path.
 struct SweepCollect final : btCollisionWorld::ConvexResultCallback {
-  const ColliderState* self;
-  std::vector<ColliderState*> hits;
-  explicit SweepCollect(const ColliderState* s) : self(s) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    ColliderState* other = AsCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    return other && other->inWorld && TriggerPair(self, other);
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
-    if (ColliderState* other = AsCollider(r.m_hitCollisionObject)) hits.push_back(other);
+  bool hit = false;
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult&, bool) override {
+    hit = true;
     return 1;  // keep the whole path: every partner counts, not only the first
   }
 };
 
 }  // namespace
 
+namespace {
+// Around the volume's centre (its query object's origin), margins included.
+btScalar BoundingRadius(const Collider::WorldShape& ws) {
+  switch (ws.kind) {
+    case Collider::Kind::Box:
+      return glm::length(glm::max(ws.halfExtents, glm::vec3(kMinExtent)));
+    case Collider::Kind::Sphere:
+      return std::max(ws.radius, kMinExtent);
+    case Collider::Kind::Capsule:
+      return std::max(ws.radius, kMinExtent) + ws.halfSegment;
+  }
+  return 0;
+}
+}  // namespace
+
+bool PhysicsWorld::SweptInto(const ColliderState& st, const ColliderState& other) const {
+  if (!Sweeps(st)) return false;
+  const btTransform& to = st.object.getWorldTransform();
+  auto* castShape = static_cast<const btConvexShape*>(st.shape.get());
+  // Every point of a collider lies within its bounding radius of its origin, and the sweep
+  // moves the origin along a straight line: a partner farther from that segment than the two
+  // radii (and the narrow phase's tolerance) cannot be met on the way.
+  const btVector3 from = st.sweepFrom.getOrigin(), path = to.getOrigin() - from;
+  const btVector3 c = other.object.getWorldTransform().getOrigin();
+  const btScalar length2 = path.length2();
+  const btScalar t = length2 > 0 ? btClamped((c - from).dot(path) / length2, btScalar(0), btScalar(1)) : btScalar(0);
+  const btScalar reach = BoundingRadius(st.applied) + BoundingRadius(other.applied) + gContactBreakingThreshold;
+  if ((from + path * t - c).length2() > reach * reach) return false;
+  SweepCollect sweep;
+  btCollisionWorld::objectQuerySingle(castShape, st.sweepFrom, to, const_cast<btCollisionObject*>(&other.object),
+                                      other.object.getCollisionShape(), other.object.getWorldTransform(), sweep, 0.0f);
+  return sweep.hit;
+}
+
+bool PhysicsWorld::Sweeps(const ColliderState& st) {
+  if (!st.hasSweepFrom) return false;
+  const btScalar d = (st.object.getWorldTransform().getOrigin() - st.sweepFrom.getOrigin()).length();
+  return d >= 1e-5f && d <= Physics::maxSweepDistance;
+}
+
+void PhysicsWorld::PlaceProxy(ColliderState& st) {
+  const btTransform& to = st.object.getWorldTransform();
+  btVector3 lo, hi;
+  st.object.getCollisionShape()->getAabb(to, lo, hi);
+  if (Sweeps(st)) {
+    btVector3 sweptLo, sweptHi;
+    if (st.sweepFrom.getBasis() == to.getBasis()) {
+      // Moved without turning: the swept region is spanned by the volumes at both ends.
+      st.object.getCollisionShape()->getAabb(st.sweepFrom, sweptLo, sweptHi);
+    } else {
+      btVector3 linear, angular;
+      btTransformUtil::calculateVelocity(st.sweepFrom, to, 1.0f, linear, angular);
+      st.object.getCollisionShape()->calculateTemporalAabb(st.sweepFrom, linear, angular, 1.0f, sweptLo, sweptHi);
+    }
+    lo.setMin(sweptLo);
+    hi.setMax(sweptHi);
+  }
+  // The same allowance Bullet gives every volume for its contact thresholds.
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  broadphase_->setAabb(st.object.getBroadphaseHandle(), lo - threshold, hi + threshold, dispatcher_.get());
+}
+
 void PhysicsWorld::DetectTriggers() {
+  // A physics step recomputes every volume from the pose alone; put the swept ones back.
+  if (volumesReset_) {
+    for (ColliderState* st : colliders_)
+      if (Sweeps(*st)) PlaceProxy(*st);
+    volumesReset_ = false;
+  }
   world_->computeOverlappingPairs();
-  std::map<Key, Contact> touching;
+  // Kept as sorted arrays rather than maps: a pass makes them anew, and the events below walk
+  // them in key order.
+  std::vector<std::pair<Key, Contact>> touching;
+  std::vector<Contact> apart;  // candidate pairs not touching now
   btBroadphasePairArray& pairs = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
   for (int i = 0; i < pairs.size(); ++i) {
     auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
@@ -518,27 +588,26 @@ void PhysicsWorld::DetectTriggers() {
     if (!a || !b || !a->inWorld || !b->inWorld || !TriggerPair(a, b)) continue;
     TouchTest test;
     world_->contactPairTest(oa, ob, test);
-    if (!test.touching) continue;
     if (a->owner->creationOrder() > b->owner->creationOrder()) std::swap(a, b);
-    touching.emplace(KeyOf(a, b), Contact{a, b});
+    if (test.touching) touching.emplace_back(KeyOf(a, b), Contact{a, b});
+    else apart.push_back(Contact{a, b});
   }
+  auto byKey = [](const auto& x, const auto& y) { return x.first < y.first; };
+  std::sort(touching.begin(), touching.end(), byKey);
+  auto isTouching = [&](const Key& k) {
+    auto it = std::lower_bound(touching.begin(), touching.end(), k, [](const auto& x, const Key& v) { return x.first < v; });
+    return it != touching.end() && it->first == k;
+  };
 
-  // Partners passed through since the last pass: entered and left within this frame.
+  // Partners passed through since the last pass: entered and left within this frame. A moved
+  // collider's broadphase volume covers the whole region it swept (PlaceProxy), so every
+  // partner it may have met is among the pairs; those not touching now and not touching
+  // before are swept against exactly.
   std::map<Key, Contact> crossed;
-  for (ColliderState* st : colliders_) {
-    if (!st->hasSweepFrom) continue;
-    const btTransform& to = st->object.getWorldTransform();
-    const btScalar travelled = (to.getOrigin() - st->sweepFrom.getOrigin()).length();
-    if (travelled < 1e-5f || travelled > Physics::maxSweepDistance) continue;
-    SweepCollect sweep(st);
-    world_->convexSweepTest(static_cast<btConvexShape*>(st->shape.get()), st->sweepFrom, to, sweep);
-    for (ColliderState* other : sweep.hits) {
-      Key k = KeyOf(st, other);
-      if (touching.count(k) || contacts_.count(k)) continue;
-      ColliderState *a = st, *b = other;
-      if (a->owner->creationOrder() > b->owner->creationOrder()) std::swap(a, b);
-      crossed.emplace(k, Contact{a, b});
-    }
+  for (const Contact& p : apart) {
+    Key k = KeyOf(p.a, p.b);
+    if (contacts_.count(k) || crossed.count(k)) continue;
+    if (SweptInto(*p.a, *p.b) || SweptInto(*p.b, *p.a)) crossed.emplace(k, p);
   }
   for (ColliderState* st : colliders_) {
     st->sweepFrom = st->object.getWorldTransform();
@@ -553,12 +622,15 @@ void PhysicsWorld::DetectTriggers() {
   };
   std::vector<Event> events;
   for (const auto& [k, c] : contacts_)
-    if (!touching.count(k)) events.push_back(Event{k, c.a->owner, c.b->owner, 0, 0, Event::Exit});
-  // Begun contacts in creation order, those passed through included.
-  std::map<Key, std::pair<Contact, bool>> begun;
+    if (!isTouching(k)) events.push_back(Event{k, c.a->owner, c.b->owner, 0, 0, Event::Exit});
+  // Begun contacts in creation order, those passed through included (the two sets are
+  // disjoint: a pair passed through is not touching now).
+  std::vector<std::pair<Key, std::pair<Contact, bool>>> begun;
   for (const auto& [k, c] : touching)
-    if (!contacts_.count(k)) begun.emplace(k, std::make_pair(c, false));
-  for (const auto& [k, c] : crossed) begun.emplace(k, std::make_pair(c, true));
+    if (!contacts_.count(k)) begun.emplace_back(k, std::make_pair(c, false));
+  const size_t touchedCount = begun.size();
+  for (const auto& [k, c] : crossed) begun.emplace_back(k, std::make_pair(c, true));
+  std::inplace_merge(begun.begin(), begun.begin() + static_cast<std::ptrdiff_t>(touchedCount), begun.end(), byKey);
   for (const auto& [k, v] : begun)
     events.push_back(Event{k, v.first.a->owner, v.first.b->owner, v.first.a->generation, v.first.b->generation,
                            v.second ? Event::Cross : Event::Enter});

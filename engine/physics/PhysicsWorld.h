@@ -111,6 +111,9 @@ class PhysicsWorld {
   void ApplyPending(BodyState& bs);
   void Pull(BodyState& bs);
   void DetectTriggers();
+  void PlaceProxy(ColliderState& st);
+  static bool Sweeps(const ColliderState& st);  // moved since the last pass, not placed
+  bool SweptInto(const ColliderState& st, const ColliderState& other) const;
   void ReAdd(ColliderState& st);
   static void MarkBodyDirty(Collider& c);
   static Key KeyOf(const ColliderState* x, const ColliderState* y);
@@ -128,6 +131,7 @@ class PhysicsWorld {
   std::map<Key, Contact> contacts_;
   uint64_t topology_ = 1;  // bumps when a rigid body joins or leaves
   int64_t stepsDone_ = 0;
+  bool volumesReset_ = false;  // a physics step put every volume back to its pose alone
 };
 
 }  // namespace engine

@@ -1,11 +1,14 @@
 #include "ui/ButtonManager.h"
 
 #include "engine/ui/ClickEvent.h"
+#include "player/PlayerSpawner.h"
 
 namespace Project::Zarnick {
 
 ENGINE_REGISTER_TYPE(ButtonManager)
 ENGINE_EVENT_METHOD(ButtonManager, Setup)
+// The purchases the shop's buttons are wired to in the scene.
+ENGINE_EVENT_METHOD(PlayerSpawner, PowerButtonClickMethod)
 
 void ButtonManager::Setup() {
   ButtonSetData(UpgradeType::FireRate, FireRate.get(), upgradeFireRate.get());

@@ -32,11 +32,15 @@ class ContactProbe : public engine::MonoBehaviour {
   ENGINE_COMPONENT(ContactProbe, engine::MonoBehaviour)
   int enters = 0, exits = 0;
   std::string lastTag;
+  // Only the runner's own trigger counts; its shots are triggers too.
   void OnTriggerEnter(engine::Collider& other) override {
+    if (other.gameObject()->CompareTag("Untagged")) return;
     ++enters;
     lastTag = other.gameObject()->tag;
   }
-  void OnTriggerExit(engine::Collider&) override { ++exits; }
+  void OnTriggerExit(engine::Collider& other) override {
+    if (!other.gameObject()->CompareTag("Untagged")) ++exits;
+  }
 };
 ENGINE_REGISTER_TYPE(ContactProbe)
 

@@ -165,6 +165,7 @@ class ShootTest : public gametest::GameTest {
   // A gate at `z` with `sockets` free sockets on its row, each with one hand.
   GateSockets* MakeGate(float z, int sockets, float amount = 0.0f) {
     auto* go = GameObject::Create("Gate");
+    go->SetActive(false);  // woken once its sockets have their hands, as a template would be
     go->tag = "Gate";
     go->layer = kTargetLayer;
     go->transform()->SetPosition({0, 0.5f, z});
@@ -181,6 +182,7 @@ class ShootTest : public gametest::GameTest {
       s->SocketHandList.push_back(MakeHand(s->transform(), false, true));
       row->Sockets.push_back(s);
     }
+    go->SetActive(true);
     return row;
   }
 
