@@ -51,8 +51,6 @@ class JackpotCube : public engine::MonoBehaviour {
   void DestroyJackpotCube();
   void SetMat();
 
-  bool broken() const { return burst; }
-
  private:
   void SetHealtText();
   bool burst = false;  // money and burst happen once, however far below zero the health goes
