@@ -41,8 +41,12 @@ void Common::DeleteFiles(const std::string& sourceDir) {
   const fs::path root = fs::weakly_canonical(engine::Application::persistentDataPath(), ec);
   const fs::path dir = fs::absolute(sourceDir, ec).lexically_normal();
   // Only real folders inside the data folder; a linked folder would lead out of it.
-  if (fs::is_symlink(dir, ec) || !Inside(root, fs::weakly_canonical(dir, ec)) || !fs::is_directory(dir, ec)) {
+  if (fs::is_symlink(dir, ec) || !Inside(root, fs::weakly_canonical(dir, ec))) {
     engine::Log::Error("DeleteFiles: refused outside the data folder: " + sourceDir);
+    return;
+  }
+  if (!fs::is_directory(dir, ec)) {
+    engine::Log::Error("DeleteFiles: no such folder: " + sourceDir);
     return;
   }
   std::vector<fs::path> folders;

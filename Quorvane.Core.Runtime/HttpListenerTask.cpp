@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "engine/async/Delay.h"
@@ -116,7 +118,13 @@ class Listener {
     if (!server_.bind_to_port(prefix.bindHost, prefix.port))
       throw std::runtime_error("HttpListenerTask: cannot listen on " + prefix.bindHost + ":" +
                                std::to_string(prefix.port));
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    thread_ = std::thread([this] {
+      server_.listen_after_bind();
+      listenEnded_ = true;
+    });
+    // The server ignores a stop that comes before its accept loop runs, and would then listen
+    // for ever; so the listener counts as started only once that loop is running.
+    while (!server_.is_running() && !listenEnded_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~Listener() { Stop(); }
 
@@ -191,6 +199,7 @@ class Listener {
   const std::string path_;
   httplib::Server server_;
   std::thread thread_;
+  std::atomic<bool> listenEnded_{false};
   std::mutex mutex_;
   bool stopped_ = false;
   std::deque<std::shared_ptr<Context>> queued_;

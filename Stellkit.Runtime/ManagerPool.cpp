@@ -14,6 +14,15 @@ namespace {
 
 bool Gone(const GameObject* go) { return !go || go->IsDestroyPending(); }
 
+// Every spawn and give-back looks for the key; matching the registered type first spares the
+// dynamic_cast over all the object's components.
+PoolKey* KeyOf(GameObject* go) {
+  const engine::TypeInfo* keyType = &PoolKey::StaticType();
+  for (const auto& c : go->components())
+    if (&c->GetType() == keyType && !c->IsDestroyPending()) return static_cast<PoolKey*>(c.get());
+  return go->GetComponent<PoolKey>();
+}
+
 }  // namespace
 
 GameObject* ManagerPool::Spawn(GameObject* original, glm::vec3 localPos, glm::quat localRot, engine::Transform* parent,
@@ -37,14 +46,24 @@ GameObject* ManagerPool::Spawn(GameObject* original, glm::vec3 localPos, glm::qu
     original->SetActive(false);
     obj = engine::Instantiate(original);
     original->SetActive(wasActive);
-    PoolKey* key = obj->GetComponent<PoolKey>();
+    PoolKey* key = KeyOf(obj);
     if (!key) key = obj->AddComponent<PoolKey>();
     key->original = original;
   }
-  if (PoolKey* key = obj->GetComponent<PoolKey>()) key->idle_ = false;
+  if (PoolKey* key = KeyOf(obj)) key->idle_ = false;
 
   engine::Transform* t = obj->transform();
-  t->SetParent(parent, true);
+  if (t->parent() != parent) {
+    // Keeps the world scale as SetParent(parent, true) would; position and rotation are set
+    // right below, so the world pose it would also keep (a matrix inverse) is not computed.
+    const glm::vec3 worldScale = t->lossyScale();
+    t->SetParent(parent, false);
+    if (t->parent() == parent) {
+      const glm::vec3 ps = parent ? parent->lossyScale() : glm::vec3(1.0f);
+      auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : a; };
+      t->SetLocalScale({safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)});
+    }
+  }
   t->SetLocalPosition(localPos);
   t->SetLocalRotation(localRot == glm::quat(0, 0, 0, 0) ? glm::quat(1, 0, 0, 0) : localRot);
   obj->SetActive(activeState);
@@ -58,7 +77,7 @@ void ManagerPool::Pool(GameObject* clone, bool usePool) {
   if (s_canDebug) Log::Info("ManagerPool:Pool:" + clone->name, clone);
   clone->SetActive(false);
 
-  PoolKey* key = clone->GetComponent<PoolKey>();
+  PoolKey* key = KeyOf(clone);
   // A template that is gone can never be spawned again, so its copies would idle forever.
   if (!usePool || !key || !ins || !key->original) {
     engine::Destroy(clone);

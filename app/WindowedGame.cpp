@@ -35,9 +35,12 @@ int RunWindowed(const WindowedSettings& settings, const Project::Zarnick::BootSe
     engine::window::CollectScene(list, engine::Screen::width, engine::Screen::height);
     engine::window::CollectParticles(list);
   });
-  host.AddOverlay([&host] { engine::window::PaintInterface(host.fonts(), host.pixelHeight(), host.pixelsPerPoint()); });
+  host.AddOverlay([&host] {
+    engine::window::PaintInterface(host.fonts(), host.pixelHeight(), host.pixelsPerPoint(), &host.renderer().textures());
+  });
   engine::window::DebugConsole console;
   host.AddEventListener([&console](const SDL_Event& e) { console.Handle(e); });
+  host.AddPointerCapture([&console](float x, float y) { return console.Covers(x, y); });
   host.AddOverlay([&console] { console.Draw(); });
 
   // Sound and rumble are extras: without them the game plays on, silent and still.

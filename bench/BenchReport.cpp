@@ -15,6 +15,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,7 +36,12 @@ struct Results {
   void Load(const std::string& path) {
     std::ifstream in(path);
     if (!in) return;
-    Json j = Json::parse(in, nullptr, false);
+    std::stringstream text;
+    text << in.rdbuf();
+    // A spread over identical runs (0 / 0) is written as NaN, which JSON does not have.
+    const std::string cleaned =
+        std::regex_replace(text.str(), std::regex(R"(:\s*-?(NaN|nan|inf|Infinity)\b)"), ": null");
+    Json j = Json::parse(cleaned, nullptr, false);
     if (j.is_discarded() || !j.contains("benchmarks")) {
       std::cerr << "bench_report: " << path << ": not a benchmark result\n";
       return;
@@ -50,9 +56,12 @@ struct Results {
   }
 
   // The median of the repetitions when there were several, else the single run.
+  // A name may carry run options after it ("BM_X/iterations:20/real_time").
   const Json* Find(const std::string& name) const {
     if (auto it = byName.find(name + "_median"); it != byName.end()) return &it->second;
     if (auto it = byName.find(name); it != byName.end()) return &it->second;
+    for (const auto& [key, b] : byName)
+      if (key.rfind(name + "/", 0) == 0 && key.size() > 7 && key.compare(key.size() - 7, 7, "_median") == 0) return &b;
     return nullptr;
   }
 
@@ -69,7 +78,7 @@ struct Results {
   }
   std::optional<double> Counter(const std::string& name, const std::string& counter) const {
     const Json* b = Find(name);
-    if (!b || !b->contains(counter)) return std::nullopt;
+    if (!b || !b->contains(counter) || !(*b)[counter].is_number()) return std::nullopt;
     return (*b)[counter].get<double>();
   }
 };
@@ -182,8 +191,11 @@ std::vector<Row> Build(const Results& r) {
   }
 
   // The program.
-  if (auto t = r.Ns("BM_HeadlessFirstFrame", true))
-    rows.push_back({"Start-up to first frame, headless (whole run)", Time(*t), "", "", "<= 30 ms", *t <= 30e6});
+  if (auto t = r.Ns("BM_HeadlessFirstFrame", true)) {
+    auto cpu = r.Counter("BM_HeadlessFirstFrame", "child_cpu_ms");
+    rows.push_back({"Start-up to first frame, headless (whole run)", Time(*t), cpu ? "CPU " + Fmt(*cpu, "ms") : "", "",
+                    "<= 30 ms", *t <= 30e6});
+  }
   else missing("Start-up to first frame, headless (whole run)", "<= 30 ms");
   if (auto m = r.Counter("BM_HeadlessFirstFrame", "peak_rss_mb"))
     rows.push_back({"Peak memory (max RSS), headless", Fmt(*m, "MB"), "", "", "<= 40 MB", *m <= 40.0});

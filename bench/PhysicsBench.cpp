@@ -21,6 +21,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace {
 
@@ -125,7 +126,37 @@ void Report(benchmark::State& state) {
                                                           static_cast<double>(state.iterations()));
 }
 
+// Both sides must see the same thing: after every frame the engine's contacts are exactly the
+// pairs the brute force finds touching (passing through comes and goes within a frame).
+bool SidesAgree(int n, int frames) {
+  std::vector<size_t> engineSide, bruteSide;
+  {
+    Scene s(n, true);
+    for (int f = 0; f < frames; ++f) {
+      s.Move();
+      s.host.Step();
+      engineSide.push_back(engine::PhysicsWorld::Instance()->ContactCount());
+    }
+  }
+  {
+    Scene s(n, false);
+    BruteForce brute;
+    brute.Pass(s.colliders);
+    for (int f = 0; f < frames; ++f) {
+      s.Move();
+      s.host.Step();
+      brute.Pass(s.colliders);
+      bruteSide.push_back(brute.touching.size());
+    }
+  }
+  return engineSide == bruteSide;
+}
+
 void BM_TriggerFrame(benchmark::State& state) {
+  if (state.range(0) <= 1000 && !SidesAgree(static_cast<int>(state.range(0)), 120)) {
+    state.SkipWithError("the physics step and the brute force disagree on the touching pairs");
+    return;
+  }
   Scene s(static_cast<int>(state.range(0)), true);
   ContactCounter::enters = ContactCounter::exits = 0;
   for (auto _ : state) {

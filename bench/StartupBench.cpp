@@ -1,6 +1,7 @@
 // The real program, headless, to its first frame: `zarnick --headless --frames 1`, started as
 // a process. The time is the whole run, start to exit, so it bounds the time to the first
-// frame from above; the peak resident set is the kernel's count for the child.
+// frame from above; the peak resident set is the kernel's count for the child. The child's CPU
+// time is reported beside it.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,6 +25,7 @@ namespace fs = std::filesystem;
 struct RunResult {
   bool ok = false;
   long maxRssKb = 0;
+  double cpuMs = 0;  // user + system time of the child
 };
 
 RunResult RunOnce(const fs::path& dataDir) {
@@ -44,6 +47,8 @@ RunResult RunOnce(const fs::path& dataDir) {
   if (wait4(pid, &status, 0, &usage) != pid) return r;
   r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   r.maxRssKb = usage.ru_maxrss;
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  r.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
   return r;
 }
 
@@ -57,6 +62,7 @@ void BM_HeadlessFirstFrame(benchmark::State& state) {
     return;
   }
   long peak = 0;
+  double cpu = 0;
   for (auto _ : state) {
     RunResult r = RunOnce(dir);
     if (!r.ok) {
@@ -64,8 +70,11 @@ void BM_HeadlessFirstFrame(benchmark::State& state) {
       break;
     }
     peak = std::max(peak, r.maxRssKb);
+    cpu += r.cpuMs;
   }
   state.counters["peak_rss_mb"] = benchmark::Counter(static_cast<double>(peak) / 1024.0);
+  // On a loaded machine the wall clock also counts waiting for a core; this is the work itself.
+  state.counters["child_cpu_ms"] = benchmark::Counter(cpu / static_cast<double>(std::max<int64_t>(state.iterations(), 1)));
   fs::remove_all(dir);
 }
 

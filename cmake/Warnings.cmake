@@ -9,6 +9,11 @@ endfunction()
 if(ZARNICK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  if(ZARNICK_FUZZ)
+    # Coverage for libFuzzer everywhere. clang 14 cannot emit coroutines with both the coverage
+    # and the function-type check ("cannot represent a difference across sections").
+    add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize=function)
+  endif()
 endif()
 
 # Collects a layer's sources; each layer is one library, one concept per file pair.

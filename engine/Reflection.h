@@ -409,7 +409,11 @@ const TypeInfo& TypeOf(const char* name, const TypeInfo* base) {
 #define ENGINE_REFLECT_BODY(Type, Base, ...)                                                          \
  public:                                                                                              \
   using Super = Base;                                                                                 \
-  static const ::engine::TypeInfo& StaticType() { return ::engine::TypeOf<Type>(#Type, &Base::StaticType()); } \
+  /* Cached: GetType() runs on hot paths, and the argument would walk the bases each call. */        \
+  static const ::engine::TypeInfo& StaticType() {                                                     \
+    static const ::engine::TypeInfo& type_ = ::engine::TypeOf<Type>(#Type, &Base::StaticType());       \
+    return type_;                                                                                     \
+  }                                                                                                   \
   const ::engine::TypeInfo& GetType() const override { return StaticType(); }                        \
   template <class V_>                                                                                 \
   void ReflectFields(V_& v_) {                                                                        \

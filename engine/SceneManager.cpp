@@ -51,6 +51,7 @@ struct State {
   bool iteratingUpdates = false, iteratingLate = false;
 
   std::vector<ObjectHandle> startQueue;
+  std::vector<ObjectHandle> startBatch;  // the queue being run; the two swap buffers every step
   std::vector<ObjectHandle> pendingDestroy;
   std::vector<std::pair<double, ObjectHandle>> delayedDestroy;
   std::vector<ScheduledCall> calls;
@@ -552,16 +553,18 @@ void SceneManager::RunStartSteps() {
   State& s = S();
   // Components enabled by a Start get their own Start in this same step.
   for (int guard = 0; guard < 64 && !s.startQueue.empty(); ++guard) {
-    auto batch = std::move(s.startQueue);
+    // Swapped rather than moved out, so both lists keep their capacity from frame to frame.
+    s.startBatch.swap(s.startQueue);
     s.startQueue.clear();
-    for (ObjectHandle h : batch) {
-      auto* c = static_cast<Component*>(Object::Resolve(h));
+    for (size_t i = 0; i < s.startBatch.size(); ++i) {
+      auto* c = static_cast<Component*>(Object::Resolve(s.startBatch[i]));
       if (!c) continue;
       SceneAccess::startQueued(c) = false;
       if (SceneAccess::started(c) || !SceneAccess::lifeEnabled(c)) continue;  // re-queued on enabling
       SceneAccess::started(c) = true;
       Call(c, &Component::Start);
     }
+    s.startBatch.clear();
   }
 }
 

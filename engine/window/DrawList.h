@@ -13,6 +13,7 @@
 
 namespace engine {
 class Mesh;
+class Texture;
 }
 
 namespace engine::window {
@@ -46,6 +47,7 @@ struct DrawItem {
   glm::vec4 color{1.0f};
   bool castShadow = true;
   const Mesh* mesh = nullptr;  // geometry of its own (drawn instead of `shape` when set)
+  Texture* texture = nullptr;  // main texture, multiplied with `color`; none draws the colour alone
 };
 
 struct DrawBillboard {

@@ -16,6 +16,7 @@ namespace {
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
@@ -23,8 +24,10 @@ uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vLight;
+out vec2 vUv;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
+  vUv = aUv;
   vWorld = w.xyz;
   vNormal = uNormalMat * aNormal;
   vLight = uLightViewProj * w;
@@ -38,7 +41,9 @@ const char* kMeshFs = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vLight;
+in vec2 vUv;
 uniform vec4 uColor;
+uniform sampler2D uMainTex;  // white for untextured meshes
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
@@ -73,13 +78,14 @@ void main() {
   float ndl = max(dot(n, l), 0.0);
   float sh = ndl > 0.0 ? Shadow(n) : 1.0;
   vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-  vec3 base = uColor.rgb;
+  vec4 albedo = uColor * texture(uMainTex, vUv);
+  vec3 base = albedo.rgb;
   vec3 color = base * (ambient * 0.62 + uLightColor * ndl * mix(0.35, 1.0, sh) * 0.62);
   vec3 h = normalize(l + v);
   color += uLightColor * pow(max(dot(n, h), 0.0), 40.0) * 0.18 * ndl * sh;
   color += uSkyAmbient * pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.12;
   float f = smoothstep(uFog.x, uFog.y, distance(uCamPos, vWorld));
-  fragColor = vec4(mix(color, uFogColor, f), uColor.a);
+  fragColor = vec4(mix(color, uFogColor, f), albedo.a);
 }
 )";
 
@@ -260,6 +266,8 @@ void GlRenderer::Upload(GpuMesh& m, const MeshData& data) {
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
   glBindVertexArray(0);
   m.indexCount = static_cast<int>(data.indices.size());
 }
@@ -289,8 +297,9 @@ const GlRenderer::GpuMesh* GlRenderer::MeshFor(const DrawItem& item) {
     MeshData data;
     const Mesh& src = *item.mesh;
     bool haveNormals = src.normals.size() == src.vertices.size();
+    bool haveUv = src.uv.size() == src.vertices.size();
     for (size_t i = 0; i < src.vertices.size(); ++i)
-      data.vertices.push_back({src.vertices[i], haveNormals ? src.normals[i] : glm::vec3(0, 1, 0)});
+      data.vertices.push_back({src.vertices[i], haveNormals ? src.normals[i] : glm::vec3(0, 1, 0), haveUv ? src.uv[i] : glm::vec2(0.0f)});
     for (int index : src.triangles)
       if (index >= 0 && static_cast<size_t>(index) < src.vertices.size()) data.indices.push_back(static_cast<uint32_t>(index));
     data.indices.resize(data.indices.size() / 3 * 3);
@@ -311,6 +320,7 @@ void GlRenderer::CollectUnusedMeshes() {
 }
 
 void GlRenderer::Shutdown() {
+  textures_.Shutdown();
   for (auto& m : meshes_) Free(m);
   for (auto& [key, c] : meshCache_) Free(c.gpu);
   meshCache_.clear();
@@ -417,6 +427,7 @@ void GlRenderer::DrawView(const DrawList& list, const engine::window::DrawView& 
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glUniform1i(U(meshProgram_, "uShadow"), 0);
+  glUniform1i(U(meshProgram_, "uMainTex"), 1);
   GLint locModel = U(meshProgram_, "uModel"), locNormal = U(meshProgram_, "uNormalMat"), locColor = U(meshProgram_, "uColor");
 
   auto draw = [&](const DrawItem& item) {
@@ -426,6 +437,10 @@ void GlRenderer::DrawView(const DrawList& list, const engine::window::DrawView& 
     glUniformMatrix4fv(locModel, 1, GL_FALSE, glm::value_ptr(item.model));
     glUniformMatrix3fv(locNormal, 1, GL_FALSE, glm::value_ptr(normalMat));
     glUniform4fv(locColor, 1, glm::value_ptr(item.color));
+    uint32_t tex = textures_.Get(item.texture);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, tex ? tex : textures_.White());
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(m->vao);
     glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats_.meshesDrawn;
@@ -492,6 +507,7 @@ void GlRenderer::Render(const DrawList& list, int width, int height) {
   glBindVertexArray(0);
   glUseProgram(0);
   CollectUnusedMeshes();
+  textures_.EndFrame();
 }
 
 }  // namespace engine::window

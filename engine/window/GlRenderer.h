@@ -1,6 +1,7 @@
 #pragma once
-// Forward renderer on OpenGL 3.3 core: a sky gradient, lit coloured meshes with a soft
-// shadow from one directional light, alpha-blended meshes and round particle billboards.
+// Forward renderer on OpenGL 3.3 core: a sky gradient, lit meshes (material colour times main
+// texture) with a soft shadow from one directional light, alpha-blended meshes and round
+// particle billboards.
 // Needs a current GL context for its whole life (created by the window host).
 #include <array>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "engine/render/Mesh.h"
 
 #include "engine/window/DrawList.h"
+#include "engine/window/GlTextureCache.h"
 
 namespace engine::window {
 
@@ -33,6 +35,8 @@ class GlRenderer {
     int billboardsDrawn = 0;
   };
   const Stats& lastStats() const { return stats_; }
+  // GPU copies of textures, shared with the interface drawing.
+  GlTextureCache& textures() { return textures_; }
 
  private:
   struct GpuMesh {
@@ -63,6 +67,7 @@ class GlRenderer {
   uint32_t shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 2048;
   Stats stats_;
+  GlTextureCache textures_;
 
   // GPU copies of meshes with geometry of their own, uploaded again when their version changes
   // and freed once the mesh is gone or has not been drawn for a while.

@@ -13,8 +13,8 @@ namespace {
 
 struct Builder {
   MeshData mesh;
-  uint32_t Add(glm::vec3 p, glm::vec3 n) {
-    mesh.vertices.push_back({p, glm::normalize(n)});
+  uint32_t Add(glm::vec3 p, glm::vec3 n, glm::vec2 uv = glm::vec2(0.0f)) {
+    mesh.vertices.push_back({p, glm::normalize(n), uv});
     return static_cast<uint32_t>(mesh.vertices.size() - 1);
   }
   void Tri(uint32_t a, uint32_t b, uint32_t c) { mesh.indices.insert(mesh.indices.end(), {a, b, c}); }
@@ -22,17 +22,21 @@ struct Builder {
     Tri(a, b, c);
     Tri(a, c, d);
   }
-  // Flat quad from four corners in order around the face; normal given.
-  void FlatQuad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n) {
-    QuadFace(Add(a, n), Add(b, n), Add(c, n), Add(d, n));
+  // Flat quad from four corners in order around the face; normal given. The texture's corners
+  // land on a, b, c, d in the order of `uv` (by default a is its bottom-left, b its bottom-right).
+  void FlatQuad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n,
+                const glm::vec2 (&uv)[4] = kFaceUv) {
+    QuadFace(Add(a, n, uv[0]), Add(b, n, uv[1]), Add(c, n, uv[2]), Add(d, n, uv[3]));
   }
+  static inline const glm::vec2 kFaceUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  static inline const glm::vec2 kFaceUvUpFirst[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};  // a -> b goes up
   // A disc cap at height y facing `up` (+1 or -1).
   void Cap(float y, float radius, int segments, float up, float phase = 0.0f) {
-    uint32_t centre = Add({0, y, 0}, {0, up, 0});
+    uint32_t centre = Add({0, y, 0}, {0, up, 0}, {0.5f, 0.5f});
     uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
     for (int i = 0; i < segments; ++i) {
       float a = phase + glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(segments);
-      Add({radius * std::cos(a), y, radius * std::sin(a)}, {0, up, 0});
+      Add({radius * std::cos(a), y, radius * std::sin(a)}, {0, up, 0}, {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
     }
     for (int i = 0; i < segments; ++i)
       Tri(centre, first + static_cast<uint32_t>(i), first + static_cast<uint32_t>((i + 1) % segments));
@@ -40,12 +44,16 @@ struct Builder {
   // Rings of a surface of revolution: `profile` gives (radius, y, normal radial part, normal y).
   void Lathe(const std::vector<glm::vec4>& profile, int segments) {
     uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
-    for (const auto& p : profile)
+    for (size_t r = 0; r < profile.size(); ++r) {
+      const auto& p = profile[r];
+      float v = profile.size() > 1 ? static_cast<float>(r) / static_cast<float>(profile.size() - 1) : 0.0f;
       for (int i = 0; i <= segments; ++i) {
-        float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(segments);
+        float u = static_cast<float>(i) / static_cast<float>(segments);
+        float a = glm::two_pi<float>() * u;
         float c = std::cos(a), s = std::sin(a);
-        Add({p.x * c, p.y, p.x * s}, {p.z * c, p.w, p.z * s});
+        Add({p.x * c, p.y, p.x * s}, {p.z * c, p.w, p.z * s}, {u, v});
       }
+    }
     uint32_t stride = static_cast<uint32_t>(segments + 1);
     for (uint32_t r = 0; r + 1 < profile.size(); ++r)
       for (uint32_t i = 0; i < stride - 1; ++i) {
@@ -110,13 +118,13 @@ MeshData Capsule(int segments = 32, int capRings = 8) {
 
 MeshData Plane() {
   Builder b;
-  b.FlatQuad({-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}, {0, 1, 0});
+  b.FlatQuad({-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}, {0, 1, 0}, Builder::kFaceUvUpFirst);
   return b.mesh;
 }
 
 MeshData Quad() {
   Builder b;
-  b.FlatQuad({-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0, -1});
+  b.FlatQuad({-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0, -1}, Builder::kFaceUvUpFirst);
   return b.mesh;
 }
 
@@ -130,7 +138,8 @@ MeshData HexPrism() {
     float a1 = phase + glm::two_pi<float>() * static_cast<float>(i + 1) / 6.0f;
     glm::vec3 p0(r * std::cos(a0), 0, r * std::sin(a0)), p1(r * std::cos(a1), 0, r * std::sin(a1));
     glm::vec3 n = glm::normalize(glm::vec3(std::cos((a0 + a1) * 0.5f), 0, std::sin((a0 + a1) * 0.5f)));
-    b.FlatQuad(p0 + glm::vec3(0, -h, 0), p0 + glm::vec3(0, h, 0), p1 + glm::vec3(0, h, 0), p1 + glm::vec3(0, -h, 0), n);
+    b.FlatQuad(p0 + glm::vec3(0, -h, 0), p0 + glm::vec3(0, h, 0), p1 + glm::vec3(0, h, 0), p1 + glm::vec3(0, -h, 0), n,
+               Builder::kFaceUvUpFirst);
   }
   b.Cap(h, r, 6, 1.0f, phase);
   b.Cap(-h, r, 6, -1.0f, phase);

@@ -3,8 +3,10 @@
 // follow the usual engine primitives so that scene scales mean the same thing: cube 1 x 1 x 1,
 // sphere diameter 1, cylinder and capsule diameter 1 and height 2, plane 10 x 10 on XZ facing
 // +Y, quad 1 x 1 on XY facing -Z, hexagonal prism corner radius 0.5 and height 1. All are
-// centred on the origin. Flat faces get their own vertices so that edges stay crisp.
+// centred on the origin. Flat faces get their own vertices so that edges stay crisp. Each flat
+// face maps the whole texture; round sides wrap it once around, caps map it from above.
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,7 @@ enum class MeshShape { Cube, Sphere, Cylinder, Capsule, Plane, Quad, HexPrism, C
 struct MeshVertex {
   glm::vec3 position;
   glm::vec3 normal;
+  glm::vec2 uv{0.0f};  // texture coordinates, (0, 0) at the texture's bottom-left
 };
 
 struct MeshData {

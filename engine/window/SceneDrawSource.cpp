@@ -72,6 +72,7 @@ void CollectScene(DrawList& list, int screenWidth, int screenHeight) {
     Material* mat = mr->sharedMaterial();
     Color c = mat ? mat->color : Color(1.0f, 0.0f, 1.0f, 1.0f);  // no material: the classic magenta
     item.color = c.vec();
+    if (mat) item.texture = mat->mainTexture.get();
     // The transparent queue blends even at full alpha, so fades that start at 1 do not pop.
     if (mat && mat->renderQueue >= 3000 && item.color.a >= 0.999f) item.color.a = 0.998f;
     item.castShadow = item.color.a >= 0.5f;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
+#include "engine/Application.h"
+#include "engine/Assets.h"
 #include "engine/DebugOptions.h"
 #include "engine/Transform.h"
 #include "engine/camera/Camera.h"
@@ -49,10 +51,56 @@ glm::vec2 Lerp4(const glm::vec2 c[4], float u, float v) {  // u along bottom edg
   return glm::mix(bottom, top, v);
 }
 
-void PaintImage(const Painter& p, const engine::Image& img, const glm::vec2 c[4], const Color& color) {
+// What an image shows: its texture's GL name (0 for a plain colour) and the part of the
+// texture, normalised with v up like the corners.
+struct Source {
+  ImTextureID id = nullptr;
+  Rect uv{0, 0, 1, 1};
+};
+
+Source SourceOf(GlTextureCache* textures, Texture* texture, Rect uv) {
+  Source src;
+  if (!textures || !texture) return src;
+  if (uint32_t name = textures->Get(texture)) {
+    src.id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name));
+    src.uv = uv;
+  }
+  return src;
+}
+
+// A convex polygon given as points in the element's unit square (u along the bottom edge,
+// v up the left edge), fanned from its first point; textured when the source has a texture.
+void Polygon(const Painter& p, const glm::vec2 c[4], const Source& src, const std::vector<glm::vec2>& unit, ImU32 col) {
+  if (unit.size() < 3) return;
+  ImDrawList* dl = p.dl;
+  if (src.id) dl->PushTextureID(src.id);
+  const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+  const int n = static_cast<int>(unit.size());
+  dl->PrimReserve((n - 2) * 3, n);
+  const ImDrawIdx base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+  for (const glm::vec2& q : unit) {
+    ImVec2 uv = src.id ? ImVec2(src.uv.x + q.x * src.uv.width, src.uv.y + q.y * src.uv.height) : white;
+    dl->PrimWriteVtx(p.ToPoints(Lerp4(c, q.x, q.y)), uv, col);
+  }
+  for (int i = 1; i + 1 < n; ++i) {
+    dl->PrimWriteIdx(base);
+    dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+    dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i + 1));
+  }
+  if (src.id) dl->PopTextureID();
+}
+
+// The rectangle [u0, u1] x [v0, v1] of the element's unit square.
+void UnitRect(const Painter& p, const glm::vec2 c[4], const Source& src, float u0, float v0, float u1, float v1, ImU32 col) {
+  Polygon(p, c, src, {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}}, col);
+}
+
+void PaintImage(const Painter& p, GlTextureCache* textures, const engine::Image& img, const glm::vec2 c[4], const Color& color) {
   ImU32 col = Painter::Col(color);
   const RectTransform* rt = img.rectTransform();
   Rect full = rt ? rt->rect() : Rect{};
+  const Sprite* sprite = img.sprite.get();
+  Source src = sprite ? SourceOf(textures, sprite->texture.get(), sprite->uvRect()) : Source{};
   if (img.type == ImageType::Filled && (img.fillMethod == FillMethod::Radial90 || img.fillMethod == FillMethod::Radial180 ||
                                         img.fillMethod == FillMethod::Radial360)) {
     float f = img.clampedFillAmount();
@@ -61,23 +109,43 @@ void PaintImage(const Painter& p, const engine::Image& img, const glm::vec2 c[4]
     const int steps = std::max(2, static_cast<int>(48 * f));
     float span = (img.fillMethod == FillMethod::Radial360 ? 6.2831853f : img.fillMethod == FillMethod::Radial180 ? 3.14159265f : 1.5707963f) * f;
     float dir = img.fillClockwise ? -1.0f : 1.0f;
-    std::vector<ImVec2> pts{p.ToPoints(Lerp4(c, 0.5f, 0.5f))};
+    std::vector<glm::vec2> pts{{0.5f, 0.5f}};
     for (int i = 0; i <= steps; ++i) {
       float a = 1.5707963f + dir * span * static_cast<float>(i) / static_cast<float>(steps);
       // Square mapping so the fill reaches the rectangle's corners.
       float x = std::cos(a), y = std::sin(a);
       float m = std::max(std::abs(x), std::abs(y));
-      pts.push_back(p.ToPoints(Lerp4(c, 0.5f + 0.5f * x / m, 0.5f + 0.5f * y / m)));
+      pts.push_back({0.5f + 0.5f * x / m, 0.5f + 0.5f * y / m});
     }
-    for (size_t i = 1; i + 1 < pts.size(); ++i) p.dl->AddTriangleFilled(pts[0], pts[i], pts[i + 1], col);
+    Polygon(p, c, src, pts, col);
     return;
   }
   Rect shown = img.FilledLocalRect();
   if (shown.width <= 0 || shown.height <= 0 || full.width <= 0 || full.height <= 0) return;
   float u0 = (shown.x - full.x) / full.width, u1 = (shown.xMax() - full.x) / full.width;
   float v0 = (shown.y - full.y) / full.height, v1 = (shown.yMax() - full.y) / full.height;
-  p.dl->AddQuadFilled(p.ToPoints(Lerp4(c, u0, v0)), p.ToPoints(Lerp4(c, u0, v1)), p.ToPoints(Lerp4(c, u1, v1)),
-                      p.ToPoints(Lerp4(c, u1, v0)), col);
+  if (img.preserveAspect && sprite && img.type == ImageType::Simple) {
+    // Fit the sprite's shape inside the rectangle, centred, instead of stretching it.
+    Rect r = sprite->rect();
+    if (r.width > 0 && r.height > 0) {
+      float want = r.width / r.height, have = full.width / full.height;
+      if (want < have) {
+        float w = want / have;
+        u0 = 0.5f - 0.5f * w;
+        u1 = 0.5f + 0.5f * w;
+      } else {
+        float h = have / want;
+        v0 = 0.5f - 0.5f * h;
+        v1 = 0.5f + 0.5f * h;
+      }
+      // The texture spans the fitted rectangle, not the element's.
+      glm::vec2 fitted[4] = {Lerp4(c, u0, v0), Lerp4(c, u0, v1), Lerp4(c, u1, v1), Lerp4(c, u1, v0)};
+      UnitRect(p, fitted, src, 0, 0, 1, 1, col);
+      return;
+    }
+  }
+  // A straight fill crops the texture along with the rectangle, it does not squeeze it.
+  UnitRect(p, c, src, u0, v0, u1, v1, col);
 }
 
 void PaintText(const Painter& p, const UiFonts& fonts, const Text& text, const glm::vec2 c[4], const Color& color) {
@@ -114,16 +182,17 @@ void PaintText(const Painter& p, const UiFonts& fonts, const Text& text, const g
 
 }  // namespace
 
-void PaintInterface(const UiFonts& fonts, int pixelHeight, float pixelsPerPoint) {
+void PaintInterface(const UiFonts& fonts, int pixelHeight, float pixelsPerPoint, GlTextureCache* textures) {
   Painter p{ImGui::GetBackgroundDrawList(), static_cast<float>(pixelHeight), pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f};
   for (const UiDrawItem& item : engine::DrawList()) {
     if (!item.graphic || item.color.a <= 0.001f) continue;
     glm::vec2 c[4];
     if (!ScreenCorners(item, c)) continue;
-    if (const auto* img = dynamic_cast<const engine::Image*>(item.graphic)) PaintImage(p, *img, c, item.color);
+    if (const auto* img = dynamic_cast<const engine::Image*>(item.graphic)) PaintImage(p, textures, *img, c, item.color);
     else if (const auto* raw = dynamic_cast<const RawImage*>(item.graphic)) {
-      (void)raw;
-      p.dl->AddQuadFilled(p.ToPoints(c[0]), p.ToPoints(c[1]), p.ToPoints(c[2]), p.ToPoints(c[3]), Painter::Col(item.color));
+      // Named texture asset; a name that finds none draws the plain colour.
+      Texture* texture = raw->texture.empty() ? nullptr : Assets::Get<Texture>(raw->texture);
+      UnitRect(p, c, SourceOf(textures, texture, Rect(0, 0, 1, 1)), 0, 0, 1, 1, Painter::Col(item.color));
     } else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) PaintText(p, fonts, *text, c, item.color);
   }
 }
@@ -140,12 +209,75 @@ void CollectParticles(DrawList& list) {
   }
 }
 
+namespace {
+
+std::string ActionKey(const std::string& category, const std::string& page, const std::string& label) {
+  return category + '\x1f' + page + '\x1f' + label;
+}
+
+}  // namespace
+
+bool DebugConsole::Covers(float x, float y) const { return OnToggle(x, y) || (visible && window_.Contains(x, y)); }
+
+PointRect DebugConsole::ActionRect(const std::string& category, const std::string& page, const std::string& label) const {
+  auto it = actions_.find(ActionKey(category, page, label));
+  return it == actions_.end() ? PointRect{} : it->second;
+}
+
 void DebugConsole::Handle(const SDL_Event& e) {
-  if (e.type == SDL_KEYDOWN && !e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_F1 || e.key.keysym.scancode == SDL_SCANCODE_GRAVE))
-    visible = !visible;
+  // A tap toggles when it both starts and ends on the button, like any button.
+  auto press = [&](float x, float y) { pressOnToggle_ = OnToggle(x, y); };
+  auto release = [&](float x, float y) {
+    if (pressOnToggle_ && OnToggle(x, y)) visible = !visible;
+    pressOnToggle_ = false;
+  };
+  switch (e.type) {
+    case SDL_KEYDOWN:
+      if (!e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_F1 || e.key.keysym.scancode == SDL_SCANCODE_GRAVE)) visible = !visible;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        press(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        release(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      break;
+    case SDL_FINGERDOWN:
+      press(e.tfinger.x * displayW_, e.tfinger.y * displayH_);
+      break;
+    case SDL_FINGERUP:
+      release(e.tfinger.x * displayW_, e.tfinger.y * displayH_);
+      break;
+    default:
+      break;
+  }
 }
 
 void DebugConsole::Draw() {
+  const ImGuiIO& io = ImGui::GetIO();
+  displayW_ = io.DisplaySize.x;
+  displayH_ = io.DisplaySize.y;
+  // The corner button: small and faint, in the bottom-left corner of the safe area, where the
+  // game's interface leaves room; brighter under the mouse or while open.
+  {
+    const float size = 30.0f, margin = 8.0f;
+    const float ppp = Screen::width > 0 && displayW_ > 0 ? static_cast<float>(Screen::width) / displayW_ : 1.0f;
+    const Rect safe = Screen::safeArea;
+    float left = margin + (safe.width > 0 ? safe.x / ppp : 0.0f);
+    float bottom = displayH_ - margin - (safe.height > 0 ? safe.y / ppp : 0.0f);
+    toggle_ = {left, bottom - size, left + size, bottom};
+    bool hot = visible || OnToggle(io.MousePos.x, io.MousePos.y);
+    ImDrawList* dl = ImGui::GetForegroundDrawList();
+    dl->AddRectFilled(ImVec2(toggle_.x0, toggle_.y0), ImVec2(toggle_.x1, toggle_.y1), IM_COL32(20, 30, 50, hot ? 150 : 60), 7.0f);
+    const ImU32 line = IM_COL32(255, 255, 255, hot ? 230 : 130);
+    for (int i = 0; i < 3; ++i) {
+      float y = toggle_.y0 + 9.0f + 6.0f * static_cast<float>(i);
+      dl->AddLine(ImVec2(toggle_.x0 + 8.0f, y), ImVec2(toggle_.x1 - 8.0f, y), line, 2.0f);
+    }
+  }
+  actions_.clear();
+  window_ = {};
   if (!visible) return;
   ImGui::SetNextWindowPos(ImVec2(12, 12), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(ImVec2(320, 360), ImGuiCond_FirstUseEver);
@@ -153,6 +285,8 @@ void DebugConsole::Draw() {
     ImGui::End();
     return;
   }
+  ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  window_ = {pos.x, pos.y, pos.x + size.x, pos.y + size.y};
   auto pages = DebugOptions::All();
   if (pages.empty()) ImGui::TextDisabled("No options registered.");
   std::string category;
@@ -166,8 +300,11 @@ void DebugConsole::Draw() {
     ImGui::PushID(static_cast<int>(page.id));
     ImGui::TextUnformatted(page.name.c_str());
     for (const auto& action : page.actions) {
-      // Run a copy: the operation may register its page again and replace this list.
-      if (ImGui::Button(action.label.c_str()) && action.run) DebugOptions::Invoke(page.category, page.name, action.label);
+      // Invoke by name: the operation may register its page again and replace this list.
+      bool clicked = ImGui::Button(action.label.c_str());
+      ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+      actions_[ActionKey(page.category, page.name, action.label)] = {lo.x, lo.y, hi.x, hi.y};
+      if (clicked && action.run) DebugOptions::Invoke(page.category, page.name, action.label);
     }
     ImGui::PopID();
   }

@@ -203,22 +203,75 @@ void WindowHost::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     ImGui_ImplSDL2_ProcessEvent(&e);
-    input_.captureByOverlay = ImGui::GetIO().WantCaptureMouse;
+    input_.captureByOverlay = Captured(e);
     input_.Handle(e);
     for (auto& listener : eventListeners_) listener(e);
     switch (e.type) {
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        // The first finger down while none is tracked is ImGui's mouse until it lifts.
+        if (e.type == SDL_FINGERDOWN && !touch_.tracking) {
+          touch_.tracking = touch_.pressed = true;
+          touch_.finger = e.tfinger.fingerId;
+        }
+        if (!touch_.tracking || e.tfinger.fingerId != touch_.finger) break;
+        const ImVec2 size = ImGui::GetIO().DisplaySize;
+        touch_.x = e.tfinger.x * size.x;
+        touch_.y = e.tfinger.y * size.y;
+        if (e.type == SDL_FINGERUP) {
+          touch_.tracking = false;
+          touch_.released = true;
+        }
+        break;
+      }
       case SDL_QUIT:
         closeRequested_ = true;
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Application::focusChanged().Dispatch(true);
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::focusChanged().Dispatch(false);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          if (touch_.tracking) touch_.released = true;  // as the game's input does: nothing stays held
+          touch_.tracking = false;
+          Application::focusChanged().Dispatch(false);
+        }
         if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Application::pauseChanged().Dispatch(true);
         if (e.window.event == SDL_WINDOWEVENT_RESTORED) Application::pauseChanged().Dispatch(false);
         break;
       default:
         break;
     }
+  }
+}
+
+bool WindowHost::Captured(const SDL_Event& e) const {
+  float x = 0, y = 0;
+  if (e.type == SDL_MOUSEBUTTONDOWN) {
+    // The mouse already hovers where it presses, so ImGui knows whether it is over a window.
+    if (ImGui::GetIO().WantCaptureMouse) return true;
+    x = static_cast<float>(e.button.x);
+    y = static_cast<float>(e.button.y);
+  } else if (e.type == SDL_FINGERDOWN) {
+    // A finger lands without hovering first: only the overlays can tell what is under it.
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    x = e.tfinger.x * size.x;
+    y = e.tfinger.y * size.y;
+  } else {
+    return false;
+  }
+  return std::any_of(pointerCaptures_.begin(), pointerCaptures_.end(), [&](const PointerCapture& c) { return c(x, y); });
+}
+
+void WindowHost::FeedTouchToImGui() {
+  ImGuiIO& io = ImGui::GetIO();
+  if (touch_.tracking || touch_.pressed) {
+    io.MousePos = ImVec2(touch_.x, touch_.y);
+    io.MouseDown[0] = true;
+    touch_.pressed = false;
+  } else if (touch_.released) {
+    io.MousePos = ImVec2(touch_.x, touch_.y);
+    io.MouseDown[0] = false;
+    touch_.released = false;
   }
 }
 
@@ -267,6 +320,7 @@ void WindowHost::RenderFrame() {
 
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  FeedTouchToImGui();
   ImGui::NewFrame();
   for (auto& overlay : overlays_) Guarded(overlay);
   ImGui::Render();

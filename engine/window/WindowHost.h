@@ -44,6 +44,8 @@ class WindowHost {
   using DrawSource = std::function<void(DrawList&)>;
   using Overlay = std::function<void()>;
   using EventListener = std::function<void(const SDL_Event&)>;
+  // Claims a pointer press at (x, y), window points from the top-left, for an overlay.
+  using PointerCapture = std::function<bool(float x, float y)>;
 
   WindowHost() = default;
   ~WindowHost();
@@ -74,6 +76,9 @@ class WindowHost {
   void AddDrawSource(DrawSource source) { drawSources_.push_back(std::move(source)); }
   void AddOverlay(Overlay overlay) { overlays_.push_back(std::move(overlay)); }
   void AddEventListener(EventListener listener) { eventListeners_.push_back(std::move(listener)); }
+  // A press (mouse button or finger) that a capture claims goes to the overlays only, never to
+  // the game; so does a mouse press on an ImGui window.
+  void AddPointerCapture(PointerCapture capture) { pointerCaptures_.push_back(std::move(capture)); }
 
   GlRenderer& renderer() { return renderer_; }
   const DrawList& lastDrawList() const { return drawList_; }
@@ -103,6 +108,17 @@ class WindowHost {
   std::vector<DrawSource> drawSources_;
   std::vector<Overlay> overlays_;
   std::vector<EventListener> eventListeners_;
+  std::vector<PointerCapture> pointerCaptures_;
+  // ImGui's platform backend knows the mouse only; the first finger is handed to it as the
+  // mouse, so that the overlays' buttons work on a touch screen too. `pressed` and `released`
+  // keep a tap shorter than a frame from being lost.
+  struct TouchAsMouse {
+    bool tracking = false, pressed = false, released = false;
+    SDL_FingerID finger = 0;
+    float x = 0, y = 0;  // window points
+  } touch_;
+  void FeedTouchToImGui();
+  bool Captured(const SDL_Event& e) const;
   uint64_t renderHook_ = 0;
   uint64_t lastCounter_ = 0;
   int framesRendered_ = 0;

@@ -14,4 +14,6 @@ void MyInstaller::InstallBindings() {
   c.Bind(_gameManager.get());
   c.Bind(_playerSpawner.get());
   c.Bind(_playerManager.get());
+  c.Bind(_playerTrigger.get());
+  c.Bind(_playerUpgrade.get());
 }

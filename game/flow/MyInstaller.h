@@ -8,13 +8,15 @@
 #include "player/PlayerManager.h"
 #include "player/PlayerMovement.h"
 #include "player/PlayerSpawner.h"
+#include "player/PlayerTrigger.h"
+#include "player/PlayerUpgrade.h"
 #include "ui/AudioManager.h"
 #include "ui/CameraManager.h"
 #include "ui/UIManager.h"
 
 class MyInstaller : public engine::MonoBehaviour {
   ENGINE_COMPONENT(MyInstaller, engine::MonoBehaviour, _playerMovement, _uiManager, _cameraManager, _audioManager,
-                   _gameManager, _playerSpawner, _playerManager)
+                   _gameManager, _playerSpawner, _playerManager, _playerTrigger, _playerUpgrade)
 
   engine::Ref<Project::Zarnick::PlayerMovement> _playerMovement;
   engine::Ref<Project::Zarnick::UIManager> _uiManager;
@@ -23,6 +25,8 @@ class MyInstaller : public engine::MonoBehaviour {
   engine::Ref<Project::Zarnick::GameManager> _gameManager;
   engine::Ref<Project::Zarnick::PlayerSpawner> _playerSpawner;
   engine::Ref<Project::Zarnick::PlayerManager> _playerManager;
+  engine::Ref<Project::Zarnick::PlayerTrigger> _playerTrigger;
+  engine::Ref<Project::Zarnick::PlayerUpgrade> _playerUpgrade;
 
   void Awake() override { InstallBindings(); }
   void InstallBindings();

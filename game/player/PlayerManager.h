@@ -1,25 +1,31 @@
 #pragma once
 // Loads the saved player data and puts the runner back to the start of a level: at its first
-// start and on every next level.
+// start and on every next level. The order matters: the rows are refilled before the upgrades
+// set range and fire rate, and the movement is reset last.
 #include "engine/Component.h"
 #include "player/PlayerData.h"
-#include "player/PlayerMovement.h"
 #include "player/PlayerSocketButtonBulletValueData.h"
-#include "player/PlayerSpawner.h"
-#include "ui/CameraManager.h"
 
 namespace Project::Zarnick {
 
+class CameraManager;
+class PlayerMovement;
+class PlayerSpawner;
+class PlayerTrigger;
+class PlayerUpgrade;
+
 class PlayerManager : public engine::MonoBehaviour {
   ENGINE_COMPONENT(PlayerManager, engine::MonoBehaviour, PlayerData, PlayerSocketButtonBulletValueData)
-  ENGINE_INJECT(_playerSpawner, _playerMovement, _cameraManager)
 
   engine::Ref<Project::Zarnick::PlayerData> PlayerData;
   engine::Ref<Project::Zarnick::PlayerSocketButtonBulletValueData> PlayerSocketButtonBulletValueData;
   engine::Ref<PlayerSpawner> _playerSpawner;
+  engine::Ref<PlayerUpgrade> _playerUpgrade;
   engine::Ref<PlayerMovement> _playerMovement;
+  engine::Ref<PlayerTrigger> _playerTrigger;
   engine::Ref<CameraManager> _cameraManager;
 
+  void InjectFields(engine::Container& c) override;
   void Awake() override;
   void Start() override;
   void OnEnable() override;

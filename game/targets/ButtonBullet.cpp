@@ -11,8 +11,11 @@
 #include "player/Socket.h"
 #include "targets/ButtonBulletOnGateSocket.h"
 #include "targets/ButtonCustomize.h"
+#include "targets/Collectable.h"
 #include "targets/Gate.h"
 #include "targets/GateSockets.h"
+#include "targets/HexagonObstacle.h"
+#include "targets/MiddleGateLink.h"
 #include "ui/AudioManager.h"
 
 namespace Project::Zarnick {
@@ -53,50 +56,69 @@ void ButtonBullet::MoveForwardActive(bool isActive) {
 
 void ButtonBullet::FrontOfEmptySocketControl() {
   OnPlayerSocket = false;
-  Socket* socket = SendRaycast();
-  if (!socket) {
+  const auto [socket, collectableSocket] = SendRaycast();
+  if (!socket && !collectableSocket) {
     MoveForwardActive(true);
     return;
   }
-  HandleSocket(socket);
+  HandleSocket(socket, collectableSocket);
 }
 
-Socket* ButtonBullet::SendRaycast() {
+SocketFind ButtonBullet::SendRaycast() {
   engine::Transform* t = transform();
   engine::RaycastHit hit;
   // Straight down the road, whichever way the button faces.
   if (!engine::Physics::BoxCast(t->position(), t->lossyScale() * 0.25f, glm::vec3(0.0f, 0.0f, 1.0f), hit, t->rotation(),
                                 targetDistance, RaycastLayerMask))
-    return nullptr;
-  return hit.collider ? HitObjGetEmptySocket(hit.collider->gameObject()) : nullptr;
+    return {nullptr, nullptr};
+  return hit.collider ? HitObjGetEmptySocket(hit.collider->gameObject()) : SocketFind{nullptr, nullptr};
 }
 
-Socket* ButtonBullet::HitObjGetEmptySocket(engine::GameObject* hitObject) {
-  if (!hitObject) return nullptr;
+SocketFind ButtonBullet::HitObjGetEmptySocket(engine::GameObject* hitObject) {
+  if (!hitObject) return {nullptr, nullptr};
   if (hitObject->CompareTag("Gate")) {
     auto* row = hitObject->GetComponent<GateSockets>();
-    return row ? row->GetEmptySocket() : nullptr;
+    return {row ? row->GetEmptySocket() : nullptr, nullptr};
+  }
+  if (hitObject->CompareTag("Collectable")) {
+    auto* collectable = hitObject->GetComponent<Collectable>();
+    return {nullptr, collectable ? collectable->GetEmptyCollectableSocket() : nullptr};
   }
   if (hitObject->CompareTag("JackpotCube")) {
     auto* cube = hitObject->GetComponent<JackpotCube>();
-    return cube ? cube->GetEmptySocket() : nullptr;
+    return {cube ? cube->GetEmptySocket() : nullptr, nullptr};
   }
-  return nullptr;
+  if (hitObject->CompareTag("HexagonObstacle")) {
+    // The drum's faces carry the tag too; the drum itself sits above them.
+    auto* drum = hitObject->GetComponentInParent<HexagonObstacle>();
+    return {drum ? drum->GetEmptySocket() : nullptr, nullptr};
+  }
+  return {nullptr, nullptr};
 }
 
-void ButtonBullet::HandleSocket(Socket* socket) {
+void ButtonBullet::HandleSocket(Socket* socket, CollectableSocket* collectableSocket) {
   if (_collider) _collider->SetEnabled(false);
   ShowTrail(TrailObj, true);
   if (socket) HandleSocketCase(socket);
+  else if (collectableSocket) HandleCollectableSocketCase(collectableSocket);
 }
 
 void ButtonBullet::HandleSocketCase(Socket* socket) {
   socket->buttonBullet = this;  // claimed: every later search sees it taken
-  if (socket->OnGate && ButtonBulletOnGateSocket)
-    ButtonBulletOnGateSocket->SetParentGate(socket->GetComponentInParent<Gate>(true), socket);
-  else if (socket->OnJackpot && ButtonBulletOnGateSocket)
-    ButtonBulletOnGateSocket->SetParentJackpotCube(socket->GetComponentInParent<JackpotCube>(true), socket);
+  if (ButtonBulletOnGateSocket) {
+    if (socket->OnGate) ButtonBulletOnGateSocket->SetParentGate(socket->GetComponentInParent<Gate>(true), socket);
+    else if (socket->OnHexagonObstacle)
+      ButtonBulletOnGateSocket->SetHexagonObstacle(socket->GetComponentInParent<HexagonObstacle>(true), socket);
+    else if (socket->OnJackpot)
+      ButtonBulletOnGateSocket->SetParentJackpotCube(socket->GetComponentInParent<JackpotCube>(true), socket);
+  }
   socket->BulletOnTheGateSocket(kSocketMoveSpeed);
+}
+
+void ButtonBullet::HandleCollectableSocketCase(CollectableSocket* collectableSocket) {
+  collectableSocket->ButtonBullet = this;  // claimed: every later search sees it taken
+  collectableSocket->ButtonBulletOnGateSocket = ButtonBulletOnGateSocket;
+  GoToCollectableSocket(collectableSocket, kSocketMoveSpeed);
 }
 
 void ButtonBullet::SetTargetDistanceAndSpeed(float _targetDistance, float targetSpeed) {
@@ -123,6 +145,74 @@ void ButtonBullet::GoToGateSocket(Socket* socket, float _speed) {
     Tweens::DOLocalRotate(transform(), glm::vec3(90.0f, 90.0f, 270.0f), time * 0.5f).SetEase(Ease::Linear);
     Tweens::DOScale(transform(), glm::vec3(0.7f), time * 0.5f).SetEase(Ease::Linear);
   }).SetTarget(this);
+}
+
+void ButtonBullet::GoToCollectableSocket(CollectableSocket* collectableSocket, float _speed) {
+  if (!collectableSocket || _speed <= 0.0f) return;
+  engine::Transform* t = transform();
+  t->SetParent(collectableSocket->transform(), true);
+  // Measured to the socket's origin, not to the seat above it.
+  const float time = glm::length(t->localPosition()) / _speed;
+  Tweens::DOLocalMove(t, glm::vec3(0.0f, 0.25f, 0.0f), _speed).SetSpeedBased().SetEase(Ease::Linear);
+  Tweens::DelayedCall(time * 0.9f, [] { Play(SoundType::ButtonJumpCollectableSocket); }).SetTarget(this);
+  Tweens::DelayedCall(time * 0.5f, [this, time] {
+    ShowTrail(TrailObj, false);
+    Tweens::DOLocalRotate(transform(), glm::vec3(0.0f, 180.0f, 0.0f), time * 0.5f).SetEase(Ease::Linear);
+    Tweens::DOScale(transform(), glm::vec3(1.0f), time * 0.5f).SetEase(Ease::Linear);
+  }).SetTarget(this);
+  engine::Ref<Collectable> collectable = collectableSocket->_collectable;
+  Tweens::DelayedCall(time + 0.01f, [collectable] {
+    if (collectable) collectable->CollectableIsFull();
+  }).SetTarget(this);
+}
+
+void ButtonBullet::JumpToMiddleGate(MiddleAreaGate* middleAreaGate, float _speed, bool jumpActive) {
+  if (_collider) _collider->SetEnabled(false);
+#if ZARNICK_HAS_MIDDLE_GATE
+  GateSockets* row = middleAreaGate ? middleAreaGate->GateSockets.get() : nullptr;
+  if (!row) return;
+  engine::Transform* t = transform();
+  auto goTo = [this, t, _speed, jumpActive](Socket* socket) -> engine::Tween& {
+    t->SetParent(socket->transform(), true);
+    if (jumpActive) return Tweens::DOLocalJump(t, glm::vec3(0.0f), 1.0f, 1, _speed).SetEase(Ease::Linear);
+    return Tweens::DOLocalMove(t, glm::vec3(0.0f), _speed).SetEase(Ease::Linear);
+  };
+  if (Socket* empty = row->GetMiddleGateEmptySocket()) {
+    empty->buttonBullet = this;  // claimed: every later search sees it taken
+    if (ButtonBulletOnGateSocket) ButtonBulletOnGateSocket->SetMiddleAreaGate(middleAreaGate, empty);
+    goTo(empty).OnComplete([this] {
+      if (ButtonBulletOnGateSocket) ButtonBulletOnGateSocket->SocketHandActive();
+    });
+  } else if (Socket* order = row->GetMiddleGateOrderSocket()) {
+    // The button under the cursor keeps its socket and grows by this one's value.
+    engine::Ref<Socket> target = order;
+    goTo(order).OnComplete([this, target] {
+      ButtonBullet* seated = target ? target->buttonBullet.get() : nullptr;
+      if (seated && seated != this && seated->ButtonBulletCustomize && ButtonBulletCustomize) {
+        seated->ButtonBulletCustomize->ButtonValue += ButtonBulletCustomize->ButtonValue;
+        seated->ButtonBulletCustomize->SetButtonValueOnText();
+      }
+      ToPool();
+    });
+  } else {
+    // No free socket and nothing under the cursor to strengthen.
+    ToPool();
+    return;
+  }
+  Tweens::DelayedCall(_speed * 0.9f, [] {
+    Play(SoundType::ButtonJumpCollectableSocket);
+    Signals::HapticSignals::OnMediumHaptic().Raise();
+  }).SetTarget(this);
+  Tweens::DelayedCall(_speed * 0.5f, [this, _speed] {
+    ShowTrail(TrailObj, false);
+    Tweens::DOLocalRotate(transform(), glm::vec3(90.0f, 90.0f, 270.0f), _speed * 0.5f).SetEase(Ease::Linear);
+    Tweens::DOScale(transform(), glm::vec3(0.7f), _speed * 0.5f).SetEase(Ease::Linear);
+  }).SetTarget(this);
+#else
+  (void)middleAreaGate;
+  (void)_speed;
+  (void)jumpActive;
+#endif
 }
 
 void ButtonBullet::GoToPlayerSocket(Socket* socket) {

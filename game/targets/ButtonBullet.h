@@ -7,6 +7,8 @@
 //
 // Timing: moves and the flight run on game time; the delayed steps of a move run on real
 // time, like every delayed call of the tween facility by default.
+#include <utility>
+
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/physics/Collider.h"
@@ -16,7 +18,12 @@
 
 namespace Project::Zarnick {
 
+class CollectableSocket;
+class MiddleAreaGate;
 class Socket;
+
+// The launch search's find: a target socket, or a collectable's socket, or neither.
+using SocketFind = std::pair<Socket*, CollectableSocket*>;
 
 class ButtonBullet : public engine::MonoBehaviour {
   ENGINE_COMPONENT(ButtonBullet, engine::MonoBehaviour, ButtonBulletOnGateSocket, ButtonBulletCustomize, speed, targetDistance,
@@ -46,13 +53,19 @@ class ButtonBullet : public engine::MonoBehaviour {
   void FrontOfEmptySocketControl();
   // The free socket ahead within range, or none; a nearer object without one hides what is
   // behind it.
-  Socket* SendRaycast();
-  Socket* HitObjGetEmptySocket(engine::GameObject* hitObject);
-  void HandleSocket(Socket* socket);
+  SocketFind SendRaycast();
+  SocketFind HitObjGetEmptySocket(engine::GameObject* hitObject);
+  void HandleSocket(Socket* socket, CollectableSocket* collectableSocket);
   void HandleSocketCase(Socket* socket);
+  void HandleCollectableSocketCase(CollectableSocket* collectableSocket);
   void SetTargetDistanceAndSpeed(float _targetDistance, float targetSpeed);
   void GoToGateSocket(Socket* socket, float _speed);
   void GoToPlayerSocket(Socket* socket);
+  // Follows the socket if it moves: the move is in the socket's own space.
+  void GoToCollectableSocket(CollectableSocket* collectableSocket, float _speed);
+  // Into a free socket of the middle gate, or merged into the button under its cursor.
+  // `_speed` is the duration in seconds; `jumpActive` hops instead of sliding.
+  void JumpToMiddleGate(MiddleAreaGate* middleAreaGate, float _speed, bool jumpActive);
   void ToPool();
   void FallDown();
   void OnUpdate();

@@ -10,6 +10,8 @@
 #include "jackpot/JackpotCube.h"
 #include "player/Socket.h"
 #include "targets/Gate.h"
+#include "targets/HexagonObstacle.h"
+#include "targets/MiddleGateLink.h"
 
 namespace Project::Zarnick {
 
@@ -39,12 +41,23 @@ void ButtonBulletOnGateSocket::SetParentJackpotCube(JackpotCube* jackpotCube, So
   _parentSocket = socket;
 }
 
+void ButtonBulletOnGateSocket::SetHexagonObstacle(HexagonObstacle* hexagonObstacle, Socket* socket) {
+  _parentHexagonObstacle = hexagonObstacle;
+  _parentSocket = socket;
+}
+
+void ButtonBulletOnGateSocket::SetMiddleAreaGate(MiddleAreaGate* middleAreaGate, Socket* socket) {
+  _parentMiddleAreaGate = middleAreaGate;
+  _parentSocket = socket;
+}
+
 void ButtonBulletOnGateSocket::SocketHandActive() {
-  if ((_parentGate || _parentJackpotCube) && _parentSocket) _parentSocket->SocketClickStart();
+  const bool onTarget = _parentGate || _parentJackpotCube || _parentHexagonObstacle || _parentMiddleAreaGate;
+  if (onTarget && _parentSocket) _parentSocket->SocketClickStart();
 }
 
 void ButtonBulletOnGateSocket::HexagonRotateControl() {
-  // Only hexagon obstacles turn to their next free face; none is linked on this button yet.
+  if (_parentHexagonObstacle) _parentHexagonObstacle->FaceIsFullControl();
 }
 
 void ButtonBulletOnGateSocket::OnUpdate() {
@@ -63,9 +76,26 @@ void ButtonBulletOnGateSocket::GateSocket_BulletButtonClick() {
       // press already under way completes even when the cadence has been stopped.
       if (_parentGate) _parentGate->AddAmount(Value());
       if (_parentJackpotCube) _parentJackpotCube->Damage(Value());
+      if (_parentHexagonObstacle) _parentHexagonObstacle->Damage(Value());
+#if ZARNICK_HAS_MIDDLE_GATE
+      if (_parentMiddleAreaGate && _parentMiddleAreaGate->GateSlider) _parentMiddleAreaGate->GateSlider->SliderIncrease(Value());
+#endif
       SpawnMoveUpText(0.2f, 1.0f);
       if (Hand* hand = ActiveHand()) hand->SocketHandReturnFirstPos();
       Tweens::DOLocalMoveZ(transform(), StartPos, 0.15f).SetEase(Ease::Linear);
+    });
+  }).SetTarget(this);
+}
+
+void ButtonBulletOnGateSocket::CollectableSocket_BulletButtonClick(Hand* hand, float _startPos, float _endPos) {
+  if (hand) hand->SocketHandClick();
+  engine::Ref<Hand> presser = hand;
+  Tweens::DelayedCall(HandClick_ButtonDownMoveTimer, [this, presser, _startPos, _endPos] {
+    Tweens::DOLocalMoveY(transform(), _endPos, 0.1f).SetEase(Ease::Linear).OnComplete([this, presser, _startPos] {
+      Signals::GateSignals::CollectableButtonClick_IncreaseSliderMiddleGate().Raise(Value());
+      SpawnMoveUpText(0.5f, 1.0f);
+      if (presser) presser->SocketHandReturnFirstPos();
+      Tweens::DOLocalMoveY(transform(), _startPos, 0.15f).SetEase(Ease::Linear);
     });
   }).SetTarget(this);
 }

@@ -10,7 +10,9 @@ namespace Project::Zarnick {
 
 class Gate;
 class Hand;
+class HexagonObstacle;
 class JackpotCube;
+class MiddleAreaGate;
 class Socket;
 
 class ButtonBulletOnGateSocket : public engine::MonoBehaviour {
@@ -19,7 +21,9 @@ class ButtonBulletOnGateSocket : public engine::MonoBehaviour {
 
   engine::Ref<Project::Zarnick::ButtonCustomize> ButtonCustomize;
   engine::Ref<Gate> _parentGate;
-  engine::Ref<JackpotCube> _parentJackpotCube;  // not cleared by ParameterReset
+  engine::Ref<JackpotCube> _parentJackpotCube;          // kept by ParameterReset
+  engine::Ref<HexagonObstacle> _parentHexagonObstacle;  // kept by ParameterReset
+  engine::Ref<MiddleAreaGate> _parentMiddleAreaGate;    // kept by ParameterReset
   engine::Ref<Socket> _parentSocket;  // its active hand does the pressing
   float StartPos = 0.0f;              // local z at rest
   float EndPos = 0.0f;                // local z pressed down
@@ -34,6 +38,8 @@ class ButtonBulletOnGateSocket : public engine::MonoBehaviour {
   void OnDisable() override;
 
   void SetParentGate(Gate* gate, Socket* socket);
+  void SetHexagonObstacle(HexagonObstacle* hexagonObstacle, Socket* socket);
+  void SetMiddleAreaGate(MiddleAreaGate* middleAreaGate, Socket* socket);
   void SetParentJackpotCube(JackpotCube* jackpotCube, Socket* socket);
   void SocketHandActive();
   void HexagonRotateControl();
@@ -41,6 +47,9 @@ class ButtonBulletOnGateSocket : public engine::MonoBehaviour {
   void ButtonClickStop() { ClickButtonAnimIsActive = false; }
   void OnUpdate();
   void GateSocket_BulletButtonClick();
+  // A press in a collectable's socket, by that socket's hand and along local y; it feeds the
+  // middle gate's slider through its channel.
+  void CollectableSocket_BulletButtonClick(Hand* hand, float _startPos, float _endPos);
   void SpawnMoveUpText(float upValue, float scaleMultiplay);
   void ParameterReset();
 

@@ -3,6 +3,8 @@
 #include "jackpot/JackpotCube.h"
 #include "targets/ExtensionMethods.h"
 #include "targets/GateSockets.h"
+#include "targets/HexagonObstacle.h"
+#include "targets/MiddleGateLink.h"
 #include "ui/AudioManager.h"
 
 namespace Project::Zarnick {
@@ -26,6 +28,15 @@ void ButtonBulletTrigger::OnTriggerEnter(engine::Collider& other) {
     ExtensionMethods::SpawnWaveParticle(triggeParticle, contact);
     if (AudioManager::Instance) AudioManager::Instance->OnPlayAudioClip(SoundType::ButtonBulletToPool);
     bullet->ToPool();
+#if ZARNICK_HAS_MIDDLE_GATE
+  } else if (hit->CompareTag("MiddleAreaGate")) {
+    bullet->moveForwardActive = false;
+    bullet->JumpToMiddleGate(hit->GetComponent<MiddleAreaGate>(), bullet->GoToMiddleGateSpeed, false);
+#endif
+  } else if (hit->CompareTag("HexagonObstacle")) {
+    if (bullet->_collider) bullet->_collider->SetEnabled(false);
+    bullet->moveForwardActive = false;
+    if (auto* drum = hit->GetComponentInParent<HexagonObstacle>()) drum->TriggerWithBullet(bullet);
   } else if (hit->CompareTag("JackpotCube")) {
     if (bullet->_collider) bullet->_collider->SetEnabled(false);
     bullet->moveForwardActive = false;

@@ -155,6 +155,19 @@ TEST_F(HttpListenerTaskTest, StoppingFromElsewhereEndsTheWaitInOrder) {
   EXPECT_FALSE(Listening());
 }
 
+// A stop that arrives while the server thread is still starting must not be lost (the
+// listener would otherwise wait for ever).
+TEST_F(HttpListenerTaskTest, AStopRightAfterTheStartEndsTheWait) {
+  for (int i = 0; i < 50; ++i) {
+    std::stop_source stop;
+    auto task = HttpListenerTask::ListenAsync(prefix, nullptr, stop.get_token());
+    std::thread([&] { stop.request_stop(); }).join();
+    RunUntilEnded(task);
+    ASSERT_TRUE(task.IsCompletedSuccessfully()) << "round " << i;
+    ASSERT_FALSE(Listening());
+  }
+}
+
 TEST_F(HttpListenerTaskTest, ACallbackFailureStillAnswersAndFailsTheTask) {
   auto task = HttpListenerTask::ListenAsync(prefix, [](const QueryDictionary&) { throw std::runtime_error("cb"); });
   auto reply = Request("/quor/?k=v");

@@ -11,6 +11,8 @@
 #include "engine/ui/RectTransform.h"
 #include "flow/GameManager.h"
 #include "flow/Signals.h"
+#include "jackpot/Money.h"
+#include "jackpot/MoneyFlow.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -46,6 +48,8 @@ class Hud : public gametest::GameTest {
     ASSERT_NE(ui, nullptr);
     ASSERT_TRUE(ui->_gameManager) << "injected";
     ASSERT_TRUE(ui->_cameraManager) << "injected";
+    ASSERT_TRUE(MoneyFlow::instance);
+    ASSERT_EQ(MoneyFlow::instance->uiManager.get(), ui) << "injected";
     Signals::GameAnalyticsSignals::OnRunnerLevelSuccessAnalytic().AddListener(static_cast<void*>(&successes), &Count);
   }
   static glm::vec2 CentreOf(const engine::Component* c) {
@@ -154,6 +158,47 @@ TEST_F(Hud, EveryCurrencyChangeRefreshesBothCounters) {
   game->AddCurrency(1);
   EXPECT_EQ(ui->currencyText->text, "27");
   EXPECT_EQ(ui->winCurrencyText->text, "42");
+}
+
+TEST_F(Hud, CollectedMoneyFliesToTheCounterAndIsSaved) {
+  Load();
+  engine::GameObject* templ = engine::Assets::LoadTemplate("Money");
+  ASSERT_NE(templ, nullptr);
+  auto* pickup = engine::SceneManager::Instantiate(templ)->GetComponent<Money>();
+  pickup->transform()->SetPosition({0, 0, 8});
+  pickup->Amount = 12.5f;
+  host.Step();
+  pickup->Collect();
+  host.RunSeconds(2.0f);
+  EXPECT_EQ(ui->currencyText->text, "12");
+  EXPECT_EQ(ui->_gameManager->gameData->currency, 12);
+  EXPECT_NE(ReadFile(SaveFile("GameData")).find("\"currency\": 12"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Project::Zarnick;
+
+TEST_F(Hud, ThePowerButtonBuysBeforeTheRunAndTheShopFollows) {
+  SaveProgress(1, 200);
+  Load();
+  auto* shop = ui->buttonManager.get();
+  UpgradeButton* power = shop->upgradePower;
+  PlayerData* player = shop->playerData;
+  const int price = shop->Power->GetUpgradeValue(0).money;
+  ASSERT_LE(price, 200);
+  EXPECT_EQ(power->costText->text, std::to_string(price));
+  ASSERT_TRUE(power->upgradeButton->interactable);
+
+  Click(power->upgradeButton);
+  EXPECT_EQ(player->GetUpgradeLevel(UpgradeType::Power), 1);
+  EXPECT_EQ(ui->_gameManager->gameData->currency, 200 - price);
+  EXPECT_EQ(ui->currencyText->text, std::to_string(200 - price));
+  EXPECT_EQ(power->costText->text, std::to_string(shop->Power->GetUpgradeValue(1).money)) << "the next row's price";
+  EXPECT_EQ(power->levelText->text, "Level " + std::to_string(shop->Power->GetUpgradeValue(1).level));
+  EXPECT_EQ(Offered(), "fireRate power ") << "a press on the shop does not start the run";
 }
 
 }  // namespace

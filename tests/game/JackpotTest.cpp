@@ -108,7 +108,7 @@ class JackpotTest : public ShootTest {
   // A button seated in `socket` as a flying one would leave it, pressing on its own cadence.
   ButtonBullet* Seat(Socket* socket, int value) {
     ButtonBullet* b = Loaded(socket->transform()->position() + glm::vec3(0, 0, -3), value);
-    b->HandleSocket(socket);
+    b->HandleSocket(socket, nullptr);
     host.RunFrames(20);  // arrived
     return b;
   }

@@ -61,7 +61,7 @@ TEST_F(Seated, ANegativeGateTurnsPositiveAndEveryPressShowsItsValue) {
     host.Step();
     if (shown.empty() || shown.back() != gate->AmountText->text) shown.push_back(gate->AmountText->text);
   }
-  EXPECT_EQ(shown, (std::vector<std::string>{"", "-7", "-4", "-1", "+2", "+5"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"-10", "-7", "-4", "-1", "+2", "+5"}));  // set-up writes the amount
   EXPECT_EQ(gate->gatePositiveOrNegativeType, GatePositiveOrNegative::Positive);
   // Each press floated a "+3"; the texts are reused from the pool.
   const auto texts = Texts();

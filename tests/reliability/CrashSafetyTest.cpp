@@ -232,6 +232,16 @@ class CrashSafety : public reliability::DataFolderTest {
     return ::testing::AssertionSuccess();
   }
 
+  // False when the child never got to saving (it died or hangs on its way there).
+  bool WaitUntilSaving() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!progress->ready.load()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  }
+
   Progress* progress = nullptr;
   pid_t spawner = -1;
   int commands = -1, replies = -1;
@@ -254,7 +264,7 @@ TEST_F(CrashSafety, EverySaveFileHoldsTheOldOrTheNewValuesAfterAKill) {
   // How long one round of three saves takes here, so the kills can land anywhere in one.
   pid_t pid = Spawn();
   ASSERT_GT(pid, 0);
-  while (!progress->ready.load()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+  ASSERT_TRUE(WaitUntilSaving()) << "the saving child never started saving";
   const long before = progress->saves.load();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const long rounds = std::max(1L, (progress->saves.load() - before) / kObjects);
@@ -272,8 +282,10 @@ TEST_F(CrashSafety, EverySaveFileHoldsTheOldOrTheNewValuesAfterAKill) {
     ASSERT_GT(pid, 0) << "fork failed after " << k << " kills";
     // Most kills hit the save loop; some hit the start-up load instead.
     const bool atStart = percent(rng) < 10;
-    if (!atStart)
-      while (!progress->ready.load()) std::this_thread::yield();
+    if (!atStart && !WaitUntilSaving()) {
+      Kill(pid);
+      FAIL() << "the saving child never started saving, after " << k << " kills";
+    }
     const timespec pause{0, within(rng) * 1000};
     ::nanosleep(&pause, nullptr);
     const int status = Kill(pid);

@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "WindowFixture.h"
+#include "engine/render/Texture2D.h"
 #include "engine/window/PrimitiveMeshes.h"
 
 using namespace engine::window;
@@ -102,6 +103,74 @@ TEST_F(RendererTest, TranslucentMeshesAndParticlesBlendOverTheScene) {
   EXPECT_GT(centre.b, 150) << centre;
   EXPECT_LT(centre.g, 100) << centre;
   EXPECT_EQ(host.renderer().lastStats().billboardsDrawn, 1);
+}
+
+// A 2 x 2 texture on a quad facing the camera: each texel lands in its own quarter, the right
+// way up, tinted by the colour; the GPU copy follows Apply() and goes once the texture does.
+TEST_F(RendererTest, MainTextureIsSampledRightWayUpTintedAndFollowsItsTexture) {
+  OpenOrFail();
+  auto texture = std::make_unique<engine::Texture2D>(2, 2);
+  texture->filterMode = engine::FilterMode::Point;
+  texture->SetPixel(0, 0, engine::Color(1, 0, 0, 1));  // bottom-left
+  texture->SetPixel(1, 0, engine::Color(0, 1, 0, 1));
+  texture->SetPixel(0, 1, engine::Color(0, 0, 1, 1));  // top-left
+  texture->SetPixel(1, 1, engine::Color(1, 1, 1, 1));
+  texture->Apply();
+  engine::Texture2D* shown = texture.get();
+  glm::vec4 tint{1, 1, 1, 1};
+  float aspect = static_cast<float>(host.pixelWidth()) / static_cast<float>(host.pixelHeight());
+  DrawView view = LookAt({0, 0, -3}, {0, 0, 0}, aspect);
+  host.AddDrawSource([&](DrawList& list) {
+    list.views.push_back(view);
+    list.light.direction = {0.0f, 0.0f, 1.0f};  // straight onto the quad: even light
+    if (!shown) return;
+    DrawItem quad{MeshShape::Quad, Trs({0, 0, 0}, {2, 2, 1}), tint, false};
+    quad.texture = shown;
+    list.items.push_back(quad);
+  });
+  auto quarter = [&](const Image& img, float u, float v) {  // u, v in the quad, 0..1 from its bottom-left
+    glm::ivec2 px = Project(view, {u * 2 - 1, v * 2 - 1, 0}, img.width, img.height);
+    return PixelAt(img, px.x, px.y);
+  };
+  auto render = [&]() -> const Image& {
+    host.CaptureNextFrame();
+    EXPECT_TRUE(host.Step());
+    return host.lastCapture();
+  };
+
+  const Image* img = &render();
+  struct Probe {
+    float u, v;
+    char expect;
+  };
+  for (const Probe& p : {Probe{0.25f, 0.25f, 'r'}, Probe{0.75f, 0.25f, 'g'}, Probe{0.25f, 0.75f, 'b'}, Probe{0.75f, 0.75f, 'n'}})
+    EXPECT_EQ(Dominant(quarter(*img, p.u, p.v)), p.expect) << p.u << "," << p.v << " is " << quarter(*img, p.u, p.v);
+  auto white = quarter(*img, 0.75f, 0.75f);
+  EXPECT_GT(white.r + white.g + white.b, 450) << white;
+  uint64_t uploads = host.renderer().textures().uploads();
+  render();
+  EXPECT_EQ(host.renderer().textures().uploads(), uploads) << "an unchanged texture is not uploaded again";
+
+  tint = {0.1f, 0.1f, 1.0f, 1.0f};
+  img = &render();
+  EXPECT_EQ(Dominant(quarter(*img, 0.75f, 0.75f)), 'b') << "white texel times a blue tint " << quarter(*img, 0.75f, 0.75f);
+  auto red = quarter(*img, 0.25f, 0.25f);
+  EXPECT_LT(red.r, 80) << "red texel times a blue tint " << red;
+
+  tint = {1, 1, 1, 1};
+  texture->SetPixel(1, 1, engine::Color(1, 0, 0, 1));
+  img = &render();
+  EXPECT_EQ(Dominant(quarter(*img, 0.75f, 0.75f)), 'n') << "pixels set but not applied stay off the GPU";
+  texture->Apply();
+  img = &render();
+  EXPECT_EQ(Dominant(quarter(*img, 0.75f, 0.75f)), 'r') << quarter(*img, 0.75f, 0.75f);
+  EXPECT_EQ(host.renderer().textures().uploads(), uploads + 1);
+
+  EXPECT_EQ(host.renderer().textures().size(), 1u);
+  shown = nullptr;
+  texture.reset();
+  render();
+  EXPECT_EQ(host.renderer().textures().size(), 0u) << "the copy of a destroyed texture is freed";
 }
 
 TEST_F(RendererTest, ScreenshotOptionWritesTheLastFrameAndStops) {

@@ -9,6 +9,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 
 using namespace engine;
 using engine::window::DrawList;
@@ -45,7 +46,10 @@ TEST_F(SceneDrawSource, EnabledRenderersOnActiveObjectsWithTheirColoursAndPoses)
   Make("a", cube, red, {1, 2, 3});
   Make("hidden", cube, red, {0, 0, 0})->gameObject()->SetActive(false);
   Make("off", cube, red, {0, 0, 0})->SetEnabled(false);
-  Make("ghost", cube, Mat("Ghost", {1, 1, 1, 1}, 3000), {0, 0, 5});
+  Material* ghost = Mat("Ghost", {1, 1, 1, 1}, 3000);
+  auto* checker = Assets::Create<Texture2D>("Checker");
+  ghost->mainTexture = checker;
+  Make("ghost", cube, ghost, {0, 0, 5});
   Make("bare", Mesh::GetPrimitive(PrimitiveType::Sphere), nullptr, {0, 0, 0});
   auto* custom = Assets::Create<Mesh>("Wedge");
   custom->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
@@ -61,7 +65,9 @@ TEST_F(SceneDrawSource, EnabledRenderersOnActiveObjectsWithTheirColoursAndPoses)
   EXPECT_EQ(glm::vec3(list.items[0].model[3]), glm::vec3(1, 2, 3));
   EXPECT_EQ(list.items[0].color, glm::vec4(1, 0, 0, 1));
   EXPECT_TRUE(list.items[0].castShadow);
+  EXPECT_EQ(list.items[0].texture, nullptr);
   EXPECT_LT(list.items[1].color.a, 1.0f) << "transparent queue blends";
+  EXPECT_EQ(list.items[1].texture, checker) << "the material's main texture";
   EXPECT_EQ(list.items[2].shape, MeshShape::Sphere);
   EXPECT_EQ(list.items[2].color, glm::vec4(1, 0, 1, 1)) << "missing material shows magenta";
   EXPECT_EQ(list.items[3].mesh, custom);

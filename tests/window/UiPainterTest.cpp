@@ -1,8 +1,11 @@
 #include "engine/window/UiPainter.h"
 
 #include "WindowFixture.h"
-#include "engine/GameObject.h"
+#include "engine/Assets.h"
 #include "engine/DebugOptions.h"
+#include "engine/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -20,7 +23,7 @@ class UiPainterTest : public windowtest::WindowTest {
     WindowTest::SetUp();
     OpenOrFail();
     canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
-    host.AddOverlay([this] { window::PaintInterface(host.fonts(), host.pixelHeight(), host.pixelsPerPoint()); });
+    host.AddOverlay([this] { window::PaintInterface(host.fonts(), host.pixelHeight(), host.pixelsPerPoint(), &host.renderer().textures()); });
   }
   // An element anchored at the bottom-left corner, its own bottom-left at `pos` (pixels).
   template <class G>
@@ -43,6 +46,11 @@ class UiPainterTest : public windowtest::WindowTest {
     host.CaptureNextFrame();
     EXPECT_TRUE(host.Step());
     return host.lastCapture();
+  }
+  void TearDown() override {
+    WindowTest::TearDown();
+    Assets::UnloadAll();
+    DebugOptions::Clear();
   }
   Canvas* canvas = nullptr;
 };
@@ -98,6 +106,55 @@ TEST_F(UiPainterTest, TextIsDrawnAtItsSizeInsideItsRectangle) {
   EXPECT_NEAR(left, right, (left + right) / 5 + 4);
 }
 
+// A 2 x 1 texture, white on the left and green on the right, seen through sprites, a fill and a
+// raw image: each shows its part of the texture, multiplied by its colour.
+TEST_F(UiPainterTest, SpritesAndRawImagesShowTheirPartOfTheTextureTintedByTheirColour) {
+  auto* texture = Assets::Create<Texture2D>("Halves");
+  texture->Reinitialize(2, 1);
+  texture->filterMode = FilterMode::Point;
+  texture->SetPixel(0, 0, Color(1, 1, 1, 1));
+  texture->SetPixel(1, 0, Color(0, 1, 0, 1));
+  texture->Apply();
+  auto whole = Sprite::Create(texture, Rect(0, 0, 2, 1));
+  auto rightHalf = Sprite::Create(texture, Rect(1, 0, 1, 1));
+
+  Element<engine::Image>("whole", {20, 20}, {200, 100}, {1, 1, 1, 1})->sprite = whole.get();
+  Element<engine::Image>("tinted", {20, 140}, {200, 100}, {1, 0, 0, 1})->sprite = whole.get();
+  Element<engine::Image>("right", {20, 260}, {200, 100}, {1, 1, 1, 1})->sprite = rightHalf.get();
+  auto* fill = Element<engine::Image>("fill", {20, 380}, {200, 100}, {1, 1, 1, 1});
+  fill->sprite = whole.get();
+  fill->type = ImageType::Filled;
+  fill->fillMethod = FillMethod::Horizontal;
+  fill->fillAmount = 0.5f;
+  Element<RawImage>("raw", {20, 500}, {200, 100}, {1, 1, 1, 1})->texture = "Halves";
+  Element<RawImage>("missing", {20, 620}, {200, 100}, {1, 0, 0, 1})->texture = "NoSuchTexture";
+
+  const auto& img = Render();
+  auto isWhite = [](windowtest::Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; };
+  struct Probe {
+    const char* what;
+    float x, y;
+    char expect;  // 'w' white, 'k' black, else the dominant channel
+  };
+  const Probe probes[] = {
+      {"whole, left", 60, 70, 'w'},    {"whole, right", 180, 70, 'g'},
+      {"tinted, left", 60, 190, 'r'},  {"tinted, right", 180, 190, 'k'},
+      {"right half only", 60, 310, 'g'}, {"right half only", 180, 310, 'g'},
+      {"fill, shown", 60, 430, 'w'},   {"fill crops, not squeezes", 110, 430, 'w'},
+      {"raw, left", 60, 550, 'w'},     {"raw, right", 180, 550, 'g'},
+      {"unknown texture: plain colour", 180, 670, 'r'},
+  };
+  for (const auto& p : probes) {
+    auto c = At(img, p.x, p.y);
+    if (p.expect == 'w') EXPECT_TRUE(isWhite(c)) << p.what << " " << c;
+    else if (p.expect == 'k') EXPECT_LT(c.r + c.g + c.b, 60) << p.what << " " << c;
+    else EXPECT_EQ(Dominant(c), p.expect) << p.what << " " << c;
+  }
+  auto beyondFill = At(img, 180, 430);
+  EXPECT_NE(Dominant(beyondFill), 'g') << "beyond the fill " << beyondFill;
+  EXPECT_FALSE(isWhite(beyondFill)) << beyondFill;
+}
+
 TEST_F(UiPainterTest, DebugConsoleTogglesWithF1AndRunsTheOperationOfItsButton) {
   int runs = 0;
   DebugOptions::Clear();
@@ -119,6 +176,94 @@ TEST_F(UiPainterTest, DebugConsoleTogglesWithF1AndRunsTheOperationOfItsButton) {
   EXPECT_TRUE(DebugOptions::Invoke("Build", "Info", "Print build number"));
   EXPECT_EQ(runs, 1);
   DebugOptions::Clear();
+}
+
+}  // namespace
+
+namespace {
+
+// Presses and releases as SDL delivers them, at window points (touches as fractions of the window).
+void PushFinger(Uint32 type, float x, float y, float windowW, float windowH) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.touchId = 1;
+  e.tfinger.fingerId = 7;
+  e.tfinger.x = x / windowW;
+  e.tfinger.y = y / windowH;
+  SDL_PushEvent(&e);
+}
+void PushMouse(Uint32 type, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = static_cast<int>(x);
+  e.button.y = static_cast<int>(y);
+  SDL_PushEvent(&e);
+}
+
+// Without a keyboard: a tap on the corner button opens the console, a tap on an operation's
+// button runs it, a click on the corner button closes it again; none of these presses reach
+// the game, while a tap beside the console still does.
+TEST_F(UiPainterTest, DebugConsoleWorksByTouchAndMouseThroughItsCornerButton) {
+  Input::Reset();
+  int runs = 0;
+  DebugOptions::Clear();
+  DebugOptions::Register("Build", "Info", {{"Print build number", [&] { ++runs; }}});
+  window::DebugConsole console;
+  host.AddEventListener([&](const SDL_Event& e) { console.Handle(e); });
+  host.AddPointerCapture([&](float x, float y) { return console.Covers(x, y); });
+  host.AddOverlay([&] { console.Draw(); });
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(host.sdlWindow(), &ww, &wh);
+  const float w = static_cast<float>(ww), h = static_cast<float>(wh);
+  bool gameSawAPress = false;
+  auto step = [&] {
+    ASSERT_TRUE(host.Step());
+    gameSawAPress = gameSawAPress || Input::GetMouseButtonDown(0) || Input::touchCount() > 0;
+  };
+
+  step();
+  window::PointRect t = console.toggleRect();
+  ASSERT_FALSE(t.empty());
+  EXPECT_LT(t.x1 - t.x0, 48.0f) << "a small button";
+  EXPECT_LT(t.x0, w / 4);
+  EXPECT_GT(t.y0, h * 3 / 4) << "in the bottom-left corner";
+  float tx = (t.x0 + t.x1) / 2, ty = (t.y0 + t.y1) / 2;
+
+  PushFinger(SDL_FINGERDOWN, tx, ty, w, h);
+  step();
+  PushFinger(SDL_FINGERUP, tx, ty, w, h);
+  step();
+  EXPECT_TRUE(console.visible) << "tap on the corner button";
+  step();  // the console's first frame lays out its buttons
+
+  window::PointRect b = console.ActionRect("Build", "Info", "Print build number");
+  ASSERT_FALSE(b.empty());
+  float bx = (b.x0 + b.x1) / 2, by = (b.y0 + b.y1) / 2;
+  EXPECT_TRUE(console.Covers(bx, by));
+  PushFinger(SDL_FINGERDOWN, bx, by, w, h);
+  step();
+  PushFinger(SDL_FINGERUP, bx, by, w, h);
+  step();
+  step();
+  EXPECT_EQ(runs, 1) << "tap on the operation's button";
+  EXPECT_TRUE(console.visible);
+
+  PushMouse(SDL_MOUSEBUTTONDOWN, tx, ty);
+  step();
+  PushMouse(SDL_MOUSEBUTTONUP, tx, ty);
+  step();
+  EXPECT_FALSE(console.visible) << "click on the corner button";
+  EXPECT_FALSE(gameSawAPress) << "presses on the console are not the game's";
+
+  PushFinger(SDL_FINGERDOWN, w * 0.7f, h * 0.5f, w, h);
+  step();
+  EXPECT_TRUE(gameSawAPress) << "a tap elsewhere is the game's";
+  PushFinger(SDL_FINGERUP, w * 0.7f, h * 0.5f, w, h);
+  step();
+  EXPECT_EQ(runs, 1);
 }
 
 }  // namespace

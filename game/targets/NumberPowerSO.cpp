@@ -1,0 +1,7 @@
+#include "targets/NumberPowerSO.h"
+
+namespace Project::Zarnick {
+
+ENGINE_REGISTER_TYPE(NumberPowerSO)
+
+}  // namespace Project::Zarnick

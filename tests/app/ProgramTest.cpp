@@ -1,0 +1,162 @@
+// The real `zarnick` program, run as a child the way a player or a script runs it: exit codes,
+// the one-line messages of its mistakes, and the screenshot it writes under a virtual display.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/render/Texture2D.h"
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("zarnick-program-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs the program with `args`; `unset` names variables the child must not see, `set` adds
+  // NAME=value pairs. Output goes through files: no pipe can fill up and stall the child.
+  Outcome Run(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
+              const std::vector<std::string>& set = {}) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      std::string kv = *e;
+      std::string name = kv.substr(0, kv.find('='));
+      bool drop = false;
+      for (const auto& u : unset) drop = drop || name == u;
+      for (const auto& s : set) drop = drop || name == s.substr(0, s.find('='));
+      if (!drop) env.push_back(kv);
+    }
+    env.insert(env.end(), set.begin(), set.end());
+    std::vector<std::string> argv{ZARNICK_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto ptrs = [](std::vector<std::string>& v) {
+      std::vector<char*> p;
+      for (auto& s : v) p.push_back(s.data());
+      p.push_back(nullptr);
+      return p;
+    };
+    std::vector<char*> argp = ptrs(argv), envp = ptrs(env);
+
+    const fs::path outFile = dir / "stdout", errFile = dir / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Outcome o;
+    if (rc != 0) {
+      ADD_FAILURE() << "cannot start " << argp[0] << ": " << std::strerror(rc);
+      return o;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.out = ReadAll(outFile);
+    o.err = ReadAll(errFile);
+    return o;
+  }
+  std::string DataDir() const { return (dir / "data").string(); }
+
+  fs::path dir;
+};
+
+int Lines(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+TEST_F(ProgramTest, ScreenshotUnderAVirtualDisplayIsAPortraitPngOfTheGame) {
+  if (!ZARNICK_PROGRAM_WINDOWED) GTEST_SKIP() << "built without the window";
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run (scripts/test does)";
+  const fs::path shot = dir / "shot.png";
+  // SDL unloads the GL driver at exit; what the driver's globals still held then reads as
+  // leaks in a module that no longer has a name, so no suppression can match it. Leak checks
+  // are off for this child only; the window tests check our own code for leaks in-process.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string noLeakCheck = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+  Outcome o = Run({"--screenshot", shot.string(), "--frames", "30", "--data-dir", DataDir()}, {}, {noLeakCheck});
+  ASSERT_EQ(o.code, 0) << o.err;
+  engine::Texture2D image;
+  std::string error;
+  ASSERT_TRUE(image.LoadFile(shot, &error)) << shot << ": " << error;
+  EXPECT_EQ(image.width, 540);
+  EXPECT_EQ(image.height, 960);
+  // Not a blank frame: the picture has sky, road and interface, so many distinct colours.
+  std::vector<engine::Color32> px = image.GetPixels32();
+  std::vector<uint32_t> seen;
+  for (size_t i = 0; i < px.size(); i += 97) seen.push_back((px[i].r >> 3) << 10 | (px[i].g >> 3) << 5 | (px[i].b >> 3));
+  std::sort(seen.begin(), seen.end());
+  seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+  EXPECT_GT(seen.size(), 40u);
+}
+
+TEST_F(ProgramTest, UserMistakesExitWithCodeTwoAndOneLineNamingTheProblem) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> unset;
+    std::vector<std::string> mustMention;
+  };
+  const Case cases[] = {
+      {"unknown flag", {"--bogus-flag"}, {}, {"--bogus-flag"}},
+      {"bad value", {"--frames", "lots"}, {}, {"--frames"}},
+      {"bad safe area", {"--safe-area", "1,2,3", "--headless"}, {}, {"--safe-area"}},
+      {"no display", {"--frames", "5"}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+       ZARNICK_PROGRAM_WINDOWED ? std::vector<std::string>{"--headless", "xvfb-run"} : std::vector<std::string>{"--headless"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--data-dir", DataDir()});
+    Outcome o = Run(args, c.unset);
+    EXPECT_EQ(o.code, 2) << o.err;
+    EXPECT_EQ(Lines(o.err), 1) << o.err;
+    EXPECT_EQ(o.err.find("terminate called"), std::string::npos) << o.err;
+    for (const auto& word : c.mustMention) EXPECT_NE(o.err.find(word), std::string::npos) << word << " in: " << o.err;
+  }
+}
+
+TEST_F(ProgramTest, HeadlessRunPlaysItsFramesWithoutADisplay) {
+  Outcome o = Run({"--headless", "--frames", "60", "--data-dir", DataDir()}, {"DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.out.find("60 frames"), std::string::npos) << o.out;
+  EXPECT_TRUE(fs::is_directory(DataDir())) << "saves go to the folder given";
+}
+
+}  // namespace
