@@ -20,6 +20,10 @@
 #include "jackpot/LevelEndAnim.h"
 #include "jackpot/Money.h"
 #include "jackpot/RoadStackManager.h"
+#include "player/PlayerMovement.h"
+#include "ui/CameraManager.h"
+#include "ui/UIManager.h"
+#include "engine/ui/RectTransform.h"
 
 namespace {
 
@@ -145,7 +149,9 @@ TEST_F(JackpotContent, AShippedCubeBurstsIntoMoneyAndFlyingFragments) {
   for (const auto& p : cube->JackpotCubeSmallPieces) start.push_back(p->transform()->position());
   cube->Damage(cube->Health);
   host.RunSeconds(0.5f);
-  auto pickups = engine::FindObjectsOfType<Money>();
+  std::vector<Money*> pickups;
+  for (Money* m : engine::FindObjectsOfType<Money>())
+    if (m->gameObject()->name == cube->MoneyObj->gameObject()->name + "(Clone)") pickups.push_back(m);
   ASSERT_EQ(pickups.size(), 1u);
   EXPECT_FLOAT_EQ(pickups[0]->Amount, 10.0f);
   float moved = 0;
@@ -155,6 +161,53 @@ TEST_F(JackpotContent, AShippedCubeBurstsIntoMoneyAndFlyingFragments) {
   host.RunSeconds(1.6f);
   EXPECT_FALSE(cube->gameObject()->activeSelf());
   EXPECT_TRUE(row->JackpotCubes[1]->gameObject()->activeSelf());
+}
+
+TEST_F(JackpotContent, ALevelIsPlayedFromTheFirstTouchToContinue) {
+  Jackpot* row = LoadMain();
+  ASSERT_NE(row, nullptr);
+  auto* runner = engine::FindObjectOfType<PlayerMovement>();
+  auto* ui = engine::FindObjectOfType<UIManager>();
+  auto* cams = engine::FindObjectOfType<CameraManager>();
+  auto* data = engine::Assets::Get<GameData>("GameData");
+  ASSERT_TRUE(runner && ui && cams);
+  host.RunSeconds(0.5f);
+  engine::InputBackend::Tap({270, 300}, 1);
+
+  // Run until the runner stands at a cube.
+  double stoppedAt = -1;
+  for (int i = 0; i < 60 * 60 && stoppedAt < 0; ++i) {
+    host.Step();
+    if (runner->transform()->position().z > row->transform()->position().z - 1 && runner->speed == 0.0f)
+      stoppedAt = engine::Time::unscaledTimeAsDouble;
+  }
+  ASSERT_GE(stoppedAt, 0) << "the runner reached the jackpot row and stopped";
+  const JackpotCube* reached = nullptr;
+  for (const auto& cube : row->JackpotCubes)
+    if (cube->gameObject()->activeSelf() && !reached && cube->Health > 0) reached = cube;
+  ASSERT_NE(reached, nullptr);
+  EXPECT_GE(reached->Index, 1) << "the first cube was broken on the way";
+  EXPECT_LT(reached->transform()->position().z - runner->transform()->position().z, 2.5f);
+  EXPECT_EQ(data->jackpotStageIndex, reached->Index);
+  EXPECT_TRUE(row->HighScoreSign->gameObject()->activeSelf());
+  EXPECT_EQ(cams->JackpotEndFocus->Priority.value(), 10);
+  EXPECT_EQ(cams->JackpotFollow->Priority.value(), 0);
+  EXPECT_GT(data->currency, 0) << "the broken cubes' money was collected";
+
+  // The win panel 3 s after the stop.
+  host.RunSeconds(2.8f);
+  EXPECT_FALSE(ui->winPanel->gameObject()->activeSelf());
+  host.RunSeconds(0.5f);
+  ASSERT_TRUE(ui->winPanel->gameObject()->activeSelf());
+  host.RunSeconds(0.5f);
+  std::vector<engine::Ref<Money>> lying;
+  for (Money* m : engine::FindObjectsOfType<Money>()) lying.push_back(m);
+  const engine::Rect r = ui->ContinueButton->GetComponent<engine::RectTransform>()->WorldRect();
+  engine::InputBackend::Tap({r.x + r.width * 0.5f, r.y + r.height * 0.5f}, 1);
+  host.RunFrames(3);
+  EXPECT_EQ(GameManager::instance->cLevel->gameObject()->name, "Level_1(Clone)");
+  EXPECT_EQ(data->playerLevel, 1);
+  for (const auto& m : lying) EXPECT_FALSE(m && m->gameObject()->activeInHierarchy()) << "money left on the road goes back to the pool";
 }
 
 }  // namespace
