@@ -5,6 +5,9 @@
 #include "engine/GameObject.h"
 #include "engine/async/Delay.h"
 #include "engine/physics/Collider.h"
+#include "engine/tween/Tweens.h"
+#include "flow/Signals.h"
+#include "jackpot/JackpotCube.h"
 #include "jackpot/Money.h"
 #include "player/PlayerMovement.h"
 #include "player/PlayerSpawner.h"
@@ -43,7 +46,21 @@ void PlayerTrigger::OnTriggerEnter(engine::Collider& other) {
   } else if (touched->CompareTag("JackpotStartCameraChangeTrigger")) {
     touched->SetActive(false);
     if (_cameraManager) _cameraManager->CameraTransition(CameraType::JackpotFollow);
+  } else if (touched->CompareTag("JackpotCube")) {
+    JackpotCubeContact(other);
   }
+}
+
+void PlayerTrigger::JackpotCubeContact(engine::Collider& other) {
+  // The first intact cube the runner reaches ends the run (broken ones have no collider).
+  Signals::GameSignal::OnLevelDone_AllClickAnimStop().Raise();
+  JackpotCube* cube = other.GetComponent<JackpotCube>();
+  if (cube) cube->StopAction();
+  StopRunner();
+  StopShooting();
+  if (cube) Signals::GameSignal::OnSetTriggerJackpotHandIndex().Raise(cube->transform(), cube->Index);
+  if (_cameraManager) _cameraManager->CameraTransition(CameraType::JaackpotEnd);
+  engine::Tweens::DelayedCall(kWinPanelDelaySeconds, [] { Signals::GameSignal::StopOnFinish().Raise(); });
 }
 
 void PlayerTrigger::GateContact(engine::Collider& other) {

@@ -26,6 +26,7 @@ class PlayerTrigger : public engine::MonoBehaviour {
   engine::Ref<MiddleAreaGate> _middleAreaGate;  // the one the runner has entered
 
   static constexpr double kGateBlockSeconds = 0.5;
+  static constexpr float kWinPanelDelaySeconds = 3.0f;  // real time, after the runner stops at the jackpot
 
   void InjectFields(engine::Container& c) override;
   void OnTriggerEnter(engine::Collider& other) override;
@@ -36,6 +37,7 @@ class PlayerTrigger : public engine::MonoBehaviour {
  private:
   void GateContact(engine::Collider& other);
   void MiddleAreaGateContact(engine::Collider& other);
+  void JackpotCubeContact(engine::Collider& other);
   void StopRunner();
   void StopShooting();
 };

@@ -7,6 +7,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/tween/Tweens.h"
 #include "flow/Signals.h"
+#include "jackpot/JackpotCube.h"
 #include "player/Socket.h"
 #include "targets/ButtonBulletOnGateSocket.h"
 #include "targets/ButtonCustomize.h"
@@ -83,6 +84,10 @@ SocketFind ButtonBullet::HitObjGetEmptySocket(engine::GameObject* hitObject) {
     auto* collectable = hitObject->GetComponent<Collectable>();
     return {nullptr, collectable ? collectable->GetEmptyCollectableSocket() : nullptr};
   }
+  if (hitObject->CompareTag("JackpotCube")) {
+    auto* cube = hitObject->GetComponent<JackpotCube>();
+    return {cube ? cube->GetEmptySocket() : nullptr, nullptr};
+  }
   if (hitObject->CompareTag("HexagonObstacle")) {
     // The drum's faces carry the tag too; the drum itself sits above them.
     auto* drum = hitObject->GetComponentInParent<HexagonObstacle>();
@@ -104,6 +109,8 @@ void ButtonBullet::HandleSocketCase(Socket* socket) {
     if (socket->OnGate) ButtonBulletOnGateSocket->SetParentGate(socket->GetComponentInParent<Gate>(true), socket);
     else if (socket->OnHexagonObstacle)
       ButtonBulletOnGateSocket->SetHexagonObstacle(socket->GetComponentInParent<HexagonObstacle>(true), socket);
+    else if (socket->OnJackpot)
+      ButtonBulletOnGateSocket->SetParentJackpotCube(socket->GetComponentInParent<JackpotCube>(true), socket);
   }
   socket->BulletOnTheGateSocket(kSocketMoveSpeed);
 }

@@ -7,6 +7,7 @@
 #include "engine/Time.h"
 #include "engine/tween/Tweens.h"
 #include "flow/Signals.h"
+#include "jackpot/JackpotCube.h"
 #include "player/Socket.h"
 #include "targets/Gate.h"
 #include "targets/HexagonObstacle.h"
@@ -36,6 +37,11 @@ void ButtonBulletOnGateSocket::SetParentGate(Gate* gate, Socket* socket) {
   _parentSocket = socket;
 }
 
+void ButtonBulletOnGateSocket::SetParentJackpotCube(JackpotCube* jackpotCube, Socket* socket) {
+  _parentJackpotCube = jackpotCube;
+  _parentSocket = socket;
+}
+
 void ButtonBulletOnGateSocket::SetHexagonObstacle(HexagonObstacle* hexagonObstacle, Socket* socket) {
   _parentHexagonObstacle = hexagonObstacle;
   _parentSocket = socket;
@@ -47,7 +53,7 @@ void ButtonBulletOnGateSocket::SetMiddleAreaGate(MiddleAreaGate* middleAreaGate,
 }
 
 void ButtonBulletOnGateSocket::SocketHandActive() {
-  const bool onTarget = _parentGate || _parentHexagonObstacle || _parentMiddleAreaGate;
+  const bool onTarget = _parentGate || _parentJackpotCube || _parentHexagonObstacle || _parentMiddleAreaGate;
   if (onTarget && _parentSocket) _parentSocket->SocketClickStart();
 }
 
@@ -70,6 +76,7 @@ void ButtonBulletOnGateSocket::GateSocket_BulletButtonClick() {
       // The value is read now, so a merge during the down move counts for this press; a
       // press already under way completes even when the cadence has been stopped.
       if (_parentGate) _parentGate->AddAmount(Value());
+      if (_parentJackpotCube) _parentJackpotCube->Damage(Value());
       if (_parentHexagonObstacle) _parentHexagonObstacle->Damage(Value());
       if (_parentMiddleAreaGate && _parentMiddleAreaGate->GateSlider) _parentMiddleAreaGate->GateSlider->SliderIncrease(Value());
       SpawnMoveUpText(0.2f, 1.0f);

@@ -11,6 +11,7 @@ namespace Project::Zarnick {
 class Gate;
 class Hand;
 class HexagonObstacle;
+class JackpotCube;
 class MiddleAreaGate;
 class Socket;
 
@@ -20,6 +21,7 @@ class ButtonBulletOnGateSocket : public engine::MonoBehaviour {
 
   engine::Ref<Project::Zarnick::ButtonCustomize> ButtonCustomize;
   engine::Ref<Gate> _parentGate;
+  engine::Ref<JackpotCube> _parentJackpotCube;          // kept by ParameterReset
   engine::Ref<HexagonObstacle> _parentHexagonObstacle;  // kept by ParameterReset
   engine::Ref<MiddleAreaGate> _parentMiddleAreaGate;    // kept by ParameterReset
   engine::Ref<Socket> _parentSocket;  // its active hand does the pressing
@@ -38,6 +40,7 @@ class ButtonBulletOnGateSocket : public engine::MonoBehaviour {
   void SetParentGate(Gate* gate, Socket* socket);
   void SetHexagonObstacle(HexagonObstacle* hexagonObstacle, Socket* socket);
   void SetMiddleAreaGate(MiddleAreaGate* middleAreaGate, Socket* socket);
+  void SetParentJackpotCube(JackpotCube* jackpotCube, Socket* socket);
   void SocketHandActive();
   void HexagonRotateControl();
   void ButtonClickAnimStart() { ClickButtonAnimIsActive = true; }

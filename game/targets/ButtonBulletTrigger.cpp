@@ -1,5 +1,6 @@
 #include "targets/ButtonBulletTrigger.h"
 
+#include "jackpot/JackpotCube.h"
 #include "targets/ExtensionMethods.h"
 #include "targets/GateSockets.h"
 #include "targets/HexagonObstacle.h"
@@ -34,6 +35,10 @@ void ButtonBulletTrigger::OnTriggerEnter(engine::Collider& other) {
     if (bullet->_collider) bullet->_collider->SetEnabled(false);
     bullet->moveForwardActive = false;
     if (auto* drum = hit->GetComponentInParent<HexagonObstacle>()) drum->TriggerWithBullet(bullet);
+  } else if (hit->CompareTag("JackpotCube")) {
+    if (bullet->_collider) bullet->_collider->SetEnabled(false);
+    bullet->moveForwardActive = false;
+    if (auto* cube = hit->GetComponent<JackpotCube>()) cube->TriggerWithBullet(bullet);
   }
 }
 

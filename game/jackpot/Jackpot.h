@@ -1,0 +1,36 @@
+#pragma once
+// The jackpot row at the end of a level: its cubes and its high-score sign. The best stage
+// ever reached (the Index of the first intact cube the runner touched) is kept in the saved
+// game data; the sign marks it when the level loads and when a run beats it.
+#include <vector>
+
+#include "engine/Component.h"
+#include "flow/GameData.h"
+#include "jackpot/HighScoreSign.h"
+#include "jackpot/JackpotCube.h"
+
+namespace Project::Zarnick {
+
+class Jackpot : public engine::MonoBehaviour {
+  ENGINE_COMPONENT(Jackpot, engine::MonoBehaviour, GameData, HighScoreSign, XPos)
+
+  engine::Ref<Project::Zarnick::GameData> GameData;
+  engine::Ref<Project::Zarnick::HighScoreSign> HighScoreSign;
+  int currentHighScoreIndex = 0;
+  float XPos = 0.0f;  // world x of the sign placed at level load
+  std::vector<engine::Ref<JackpotCube>> JackpotCubes;
+  engine::Ref<JackpotCube> jackpotCube;  // where the sign went at level load
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  void OnLevelLoadAndCalculateHighScore();
+  void CalculateNewHighScore(engine::Transform* jackpotTargetTransform, int index);
+  void OnLevelEndHighScore(engine::Transform* pos);
+
+ private:
+  void ShowSign(bool show);
+};
+
+}  // namespace Project::Zarnick

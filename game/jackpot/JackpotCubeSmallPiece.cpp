@@ -1,0 +1,34 @@
+#include "jackpot/JackpotCubeSmallPiece.h"
+
+#include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/tween/Tweens.h"
+
+namespace Project::Zarnick {
+
+ENGINE_REGISTER_TYPE(JackpotCubeSmallPiece)
+
+void JackpotCubeSmallPiece::ExplosionSmallPiece(float force, float torqueForce) {
+  if (!_rb) return;
+  engine::Transform* t = transform();
+  // The draws keep this order: strength, centre offset, then the two spin factors.
+  const float f = engine::Random::Range(force - 50.0f, force + 50.0f);
+  const float o = engine::Random::Range(-0.5f, 0.5f);
+  const glm::vec3 centre = t->position() + glm::vec3(1.0f, 0.0f, 0.0f) * o;
+  _rb->AddExplosionForce(f, centre, 5.0f, 3.0f, engine::ForceMode::Force);
+  const float a = engine::Random::Range(-0.1f, 0.1f);
+  const float b = engine::Random::Range(torqueForce - 5.0f, torqueForce + 5.0f);
+  _rb->AddTorque(t->right() * a * b, engine::ForceMode::Force);
+}
+
+void JackpotCubeSmallPiece::JackpotCubeDestroy() {
+  engine::Tweens::DOScale(transform(), 0.0f, 1.0f).SetEase(engine::Ease::Linear).OnComplete([this] {
+    gameObject()->SetActive(false);
+  });
+}
+
+void JackpotCubeSmallPiece::SetTargetMat(engine::Material* mat) {
+  if (_meshRenderer) _meshRenderer->SetMaterial(mat);
+}
+
+}  // namespace Project::Zarnick
