@@ -103,7 +103,7 @@ class Builder final : public RefResolver {
   }
   void ApplyNodeKeys(GameObject* go, const Json& node, const std::string& where, bool isOverride);
   void Register(const Json& node, Object* o, const std::string& where);
-  Component* FindComponentByName(GameObject* go, std::string_view spec);
+  Component* FindComponentByName(GameObject* go, std::string_view typeAndIndex);
 
   static constexpr int kMaxDepth = 200;
   std::string file_;
@@ -174,11 +174,11 @@ void Builder::ApplyNodeKeys(GameObject* go, const Json& node, const std::string&
   (void)isOverride;
 }
 
-Component* Builder::FindComponentByName(GameObject* go, std::string_view spec) {
-  size_t hash = spec.find('#');
-  std::string_view typeName = spec.substr(0, hash);
+Component* Builder::FindComponentByName(GameObject* go, std::string_view typeAndIndex) {
+  size_t hash = typeAndIndex.find('#');
+  std::string_view typeName = typeAndIndex.substr(0, hash);
   int index = 0;
-  if (hash != std::string_view::npos) index = std::atoi(std::string(spec.substr(hash + 1)).c_str());
+  if (hash != std::string_view::npos) index = std::atoi(std::string(typeAndIndex.substr(hash + 1)).c_str());
   const TypeInfo* type = TypeRegistry::Find(typeName);
   if (!type) return nullptr;
   int seen = 0;
@@ -309,7 +309,6 @@ void Builder::FinishFields() {
 
 Object* Builder::Resolve(const Json& v, const RefRequest& req, ReadContext& ctx) {
   Object* target = nullptr;
-  const Json* spec = &v;
   if (v.is_string()) {
     std::string name = v.get<std::string>();
     if (req.wantsAsset) target = Assets::LoadDataAsset(name);
@@ -356,7 +355,7 @@ Object* Builder::Resolve(const Json& v, const RefRequest& req, ReadContext& ctx)
     GameObject* go = dynamic_cast<GameObject*>(target);
     if (!go)
       if (auto* c = dynamic_cast<Component*>(target)) go = c->gameObject();
-    if (auto path = spec->find("path"); path != spec->end() && path->is_string()) {
+    if (auto path = v.find("path"); path != v.end() && path->is_string()) {
       Transform* t = go ? go->transform()->Find(path->get<std::string>()) : nullptr;
       if (!t) {
         ctx.Error("no child \"" + path->get<std::string>() + "\" under the referenced object");
@@ -365,7 +364,7 @@ Object* Builder::Resolve(const Json& v, const RefRequest& req, ReadContext& ctx)
       go = t->gameObject();
       target = go;
     }
-    if (auto comp = spec->find("component"); comp != spec->end() && comp->is_string()) {
+    if (auto comp = v.find("component"); comp != v.end() && comp->is_string()) {
       Component* c = go ? FindComponentByName(go, comp->get<std::string>()) : nullptr;
       if (!c) {
         ctx.Error("no component \"" + comp->get<std::string>() + "\" on the referenced object");
