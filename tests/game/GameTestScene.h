@@ -9,6 +9,10 @@
 #include <string>
 
 #include "engine/Application.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/input/Input.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/Assets.h"
 #include "engine/Container.h"
 #include "engine/HeadlessHost.h"
@@ -51,6 +55,27 @@ class GameTest : public ::testing::Test {
 
   std::filesystem::path dataDir;
   engine::HeadlessHost host{1.0f / 60.0f};
+};
+
+// The game's real assets in a portrait screen, with pointer, interface, sound and tweens reset
+// around each test: the fixture of every test that loads the real Main scene.
+class RealAssetsTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    engine::Input::Reset();
+    engine::EventSystem::Reset();
+    engine::Audio::SetBackend(nullptr);
+    engine::Screen::SetSize(540, 960);
+    engine::Assets::SetRoot(ZARNICK_TEST_ASSETS);
+  }
+  void TearDown() override {
+    engine::Tweens::KillAll();
+    engine::Input::Reset();
+    engine::EventSystem::Reset();
+    engine::Audio::SetBackend(nullptr);
+    GameTest::TearDown();
+  }
 };
 
 }  // namespace gametest

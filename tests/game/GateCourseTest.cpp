@@ -18,22 +18,8 @@ namespace {
 
 using namespace Project::Zarnick;
 
-class GateCourse : public gametest::GameTest {
+class GateCourse : public gametest::RealAssetsTest {
  protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    engine::Input::Reset();
-    engine::EventSystem::Reset();
-    engine::Audio::SetBackend(nullptr);
-    engine::Screen::SetSize(540, 960);
-    engine::Assets::SetRoot(ZARNICK_TEST_ASSETS);
-  }
-  void TearDown() override {
-    engine::Tweens::KillAll();
-    engine::Input::Reset();
-    engine::EventSystem::Reset();
-    GameTest::TearDown();
-  }
   // Saved progress past the tutorial, so that the scene opens on the second template.
   void SaveProgress(int playerLevel) {
     std::ofstream(SaveFile("GameData")) << R"({"useTutorial": false, "UseVibrate": false, "UseSound": false, "playerLevel": )"

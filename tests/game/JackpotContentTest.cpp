@@ -29,23 +29,8 @@ namespace {
 
 using namespace Project::Zarnick;
 
-class JackpotContent : public gametest::GameTest {
+class JackpotContent : public gametest::RealAssetsTest {
  protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    engine::Input::Reset();
-    engine::Screen::SetSize(540, 960);
-    engine::Assets::SetRoot(ZARNICK_TEST_ASSETS);
-    engine::EventSystem::Reset();
-    engine::Audio::SetBackend(nullptr);
-  }
-  void TearDown() override {
-    engine::Tweens::KillAll();
-    engine::Input::Reset();
-    engine::EventSystem::Reset();
-    engine::Audio::SetBackend(nullptr);
-    GameTest::TearDown();
-  }
   Jackpot* LoadMain() {
     EXPECT_TRUE(engine::Assets::LoadScene("Main"));
     host.Step();

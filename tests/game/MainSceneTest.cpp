@@ -44,23 +44,8 @@ class ContactProbe : public engine::MonoBehaviour {
 };
 ENGINE_REGISTER_TYPE(ContactProbe)
 
-class MainScene : public gametest::GameTest {
+class MainScene : public gametest::RealAssetsTest {
  protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    engine::Input::Reset();
-    engine::Screen::SetSize(540, 960);
-    engine::Assets::SetRoot(ZARNICK_TEST_ASSETS);
-    engine::EventSystem::Reset();
-    engine::Audio::SetBackend(nullptr);
-  }
-  void TearDown() override {
-    engine::Tweens::KillAll();
-    engine::Input::Reset();
-    engine::EventSystem::Reset();
-    engine::Audio::SetBackend(nullptr);
-    GameTest::TearDown();
-  }
   // A click at the centre of the button as it is laid out on the screen now.
   void Click(engine::Button* b) {
     const engine::Rect r = b->GetComponent<engine::RectTransform>()->WorldRect();

@@ -17,22 +17,8 @@ namespace {
 
 using namespace Project::Zarnick;
 
-class ShootingRange : public gametest::GameTest {
+class ShootingRange : public gametest::RealAssetsTest {
  protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    engine::Input::Reset();
-    engine::EventSystem::Reset();
-    engine::Audio::SetBackend(nullptr);
-    engine::Screen::SetSize(540, 960);
-    engine::Assets::SetRoot(ZARNICK_TEST_ASSETS);
-  }
-  void TearDown() override {
-    engine::Tweens::KillAll();
-    engine::Input::Reset();
-    engine::EventSystem::Reset();
-    GameTest::TearDown();
-  }
 };
 
 TEST_F(ShootingRange, TheRunnersButtonsFillTheTargetAndTheRowsStayFull) {
