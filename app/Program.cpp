@@ -8,6 +8,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Application.h"
 #include "engine/Assets.h"
@@ -20,6 +21,7 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/input/Input.h"
+#include "flow/ContentValidator.h"
 #include "flow/GameBoot.h"
 
 #if ZARNICK_HAS_WINDOW
@@ -40,6 +42,7 @@ struct Options {
   std::string dataDir;
   std::string assets;
   std::string safeArea;
+  std::vector<std::string> validate;
 };
 
 // "L,B,R,T": four insets in pixels, none negative.
@@ -96,6 +99,8 @@ int Run(int argc, char** argv) {
   cli.add_option("--data-dir", opt.dataDir, "Folder for saves and preferences (default: $XDG_DATA_HOME/zarnick)");
   cli.add_option("--assets", opt.assets, "Folder of the game's assets");
   cli.add_option("--safe-area", opt.safeArea, "Simulate a notch: insets L,B,R,T in pixels (default: the whole window)");
+  CLI::Option* validate = cli.add_option("--validate", opt.validate, "Check the assets (or only the given asset files) and list what is wrong")
+                              ->expected(0, CLI::detail::expected_max_vector_size);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -105,6 +110,22 @@ int Run(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "zarnick: %s (see --help)\n", e.what());
     return 2;
+  }
+
+  if (validate->count() > 0) {
+    engine::Log::SetConsoleEnabled(false);
+    const fs::path root = FindAssets(argv[0], opt.assets);
+    std::vector<fs::path> files;
+    for (const std::string& f : opt.validate)
+      if (!f.empty()) files.push_back(f);  // a bare --validate leaves one empty value
+    const std::vector<std::string> problems = Project::Zarnick::ContentValidator::Validate(root, files);
+    for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+    if (!problems.empty()) {
+      std::fprintf(stderr, "zarnick: %zu problem%s found\n", problems.size(), problems.size() == 1 ? "" : "s");
+      return 1;
+    }
+    std::printf("zarnick: %s: no problems found\n", files.empty() ? root.string().c_str() : "the given files");
+    return 0;
   }
 
   std::optional<engine::Rect> insets;

@@ -159,4 +159,21 @@ TEST_F(ProgramTest, HeadlessRunPlaysItsFramesWithoutADisplay) {
   EXPECT_TRUE(fs::is_directory(DataDir())) << "saves go to the folder given";
 }
 
+TEST_F(ProgramTest, ValidateChecksTheAssetsAndExitsOneWithTheListOfProblems) {
+  Outcome o = Run({"--validate"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.out.find("no problems found"), std::string::npos) << o.out;
+
+  // A broken copy of one level, named on the command line: its problems, one per line.
+  const fs::path levels = dir / "assets" / "prefabs" / "levels";
+  fs::create_directories(levels);
+  std::ofstream(levels / "Level_9.json") << R"({"name": "Level_9", "components": [{"type": "LevelEntity"}],
+    "children": [{"prefab": "NoSuchGate"}]})";
+  o = Run({"--validate", (levels / "Level_9.json").string()});
+  EXPECT_EQ(o.code, 1) << o.out;
+  EXPECT_NE(o.err.find("assets/prefabs/levels/Level_9.json: children[0].prefab: template \"NoSuchGate\" not found"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("assets/prefabs/levels/Level_9.json: Level_9: the level has no jackpot row"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("problems found"), std::string::npos) << o.err;
+}
+
 }  // namespace
