@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bot/Find.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
@@ -139,7 +140,7 @@ bool Bot::TapButton(const engine::Button* button, int64_t frame) {
 
 bool Bot::TapShop(int64_t frame, bool afterWin) {
   if (purchases_ >= kMaxPurchasesPerVisit) return false;
-  const Z::ButtonManager* shop = engine::FindObjectOfType<Z::ButtonManager>(true);
+  const Z::ButtonManager* shop = FindOnce(shop_);
   if (!shop) return false;
   // Power and fire rate before the run, income and range after a win: the buttons shown then.
   const Z::UpgradeButton* order[] = {afterWin ? shop->upgradeIncome.get() : shop->upgradePower.get(),
@@ -171,7 +172,7 @@ float Bot::BestLane(float runnerX, float runnerZ, float halfRoad, float runnerHa
 }
 
 void Bot::Steer(int64_t frame) {
-  const Z::PlayerMovement* runner = engine::FindObjectOfType<Z::PlayerMovement>();
+  const Z::PlayerMovement* runner = FindOnce(runner_);
   if (!runner || !runner->canControl || runner->sensivity <= 0.0f || runner->screenWidth <= 0.0f) return;
   const glm::vec3 at = runner->transform()->position();
   const float target = BestLane(at.x, at.z, runner->xMin, HalfWidth(runner->gameObject(), 0.5f));
@@ -190,7 +191,7 @@ void Bot::Steer(int64_t frame) {
 
 void Bot::Step(int64_t frame) {
   const Z::GameManager* gm = Z::GameManager::instance.get();
-  const Z::UIManager* ui = engine::FindObjectOfType<Z::UIManager>();
+  const Z::UIManager* ui = FindOnce(ui_);
   if (!gm || !gm->cLevel || !ui) return;
   if (gm->cLevel.get() != level_) {
     level_ = gm->cLevel.get();
@@ -201,7 +202,7 @@ void Bot::Step(int64_t frame) {
   }
   if (frame < waitUntil_ || !pointer_.Idle(frame)) return;
   const bool won = ui->winPanel && ui->winPanel->gameObject()->activeInHierarchy();
-  const Z::PlayerMovement* runner = engine::FindObjectOfType<Z::PlayerMovement>();
+  const Z::PlayerMovement* runner = FindOnce(runner_);
 
   switch (phase_) {
     case Phase::Settle:

@@ -15,10 +15,16 @@
 #include <glm/vec2.hpp>
 
 #include "bot/Pointer.h"
+#include "engine/Ref.h"
 
 namespace engine {
 class Button;
 }
+namespace Project::Zarnick {
+class ButtonManager;
+class PlayerMovement;
+class UIManager;
+}  // namespace Project::Zarnick
 
 namespace zarnick::app {
 
@@ -37,6 +43,9 @@ class Bot {
   float BestLane(float runnerX, float runnerZ, float halfRoad, float runnerHalfWidth) const;
 
   Pointer& pointer_;
+  engine::Ref<Project::Zarnick::ButtonManager> shop_;
+  engine::Ref<Project::Zarnick::PlayerMovement> runner_;
+  engine::Ref<Project::Zarnick::UIManager> ui_;
   Phase phase_ = Phase::Settle;
   int64_t waitUntil_ = 0;
   const void* level_ = nullptr;  // identity of the level being played

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "PoolKey.h"
+#include "bot/Find.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "engine/SceneManager.h"
@@ -74,7 +75,7 @@ void Watch::BeginLevel(int64_t frame) {
 void Watch::Observe(int64_t frame) {
   const Z::GameManager* gm = Z::GameManager::instance.get();
   if (!gm || !gm->cLevel || !gm->gameData) return;
-  const Z::ButtonManager* shop = engine::FindObjectOfType<Z::ButtonManager>(true);
+  const Z::ButtonManager* shop = FindOnce(shop_);
   const Z::PlayerData* upgrades = shop ? shop->playerData.get() : nullptr;
 
   if (!started_) {
@@ -109,7 +110,7 @@ void Watch::Observe(int64_t frame) {
   }
 
   // The stage: the first intact cube of the row when the win panel comes up.
-  const Z::UIManager* ui = engine::FindObjectOfType<Z::UIManager>();
+  const Z::UIManager* ui = FindOnce(ui_);
   const bool win = ui && ui->winPanel && ui->winPanel->gameObject()->activeInHierarchy();
   if (win && !winSeen_) {
     winSeen_ = true;

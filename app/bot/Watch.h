@@ -11,8 +11,10 @@
 #include "engine/Ref.h"
 
 namespace Project::Zarnick {
+class ButtonManager;
 class LevelEntity;
-}
+class UIManager;
+}  // namespace Project::Zarnick
 
 namespace zarnick::app {
 
@@ -47,6 +49,8 @@ class Watch {
   bool started_ = false;
   int currencyAtStart_ = 0;
   engine::Ref<Project::Zarnick::LevelEntity> level_;
+  engine::Ref<Project::Zarnick::ButtonManager> shop_;
+  engine::Ref<Project::Zarnick::UIManager> ui_;
   LevelReport current_;
   double levelStart_ = 0;
   int64_t levelStartFrame_ = 0;

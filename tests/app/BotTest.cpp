@@ -3,6 +3,7 @@
 // ten levels in a row, and (when asked for) the long soak.
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <map>
 
 #include "ProgramFixture.h"
@@ -195,3 +196,69 @@ TEST_F(BotTest, TheBotFinishesTenLevelsInARow) {
 }
 
 }  // namespace
+
+// The soak: the bot over many levels in the sanitized build (ZARNICK_SOAK_LEVELS, set by the CI
+// script; skipped otherwise). No leak at exit; the pools and the scene stop growing once the
+// player's strength stops changing; every coin paid for pickups is in the saved currency, less
+// what the upgrades cost at their shown prices. The figures go to <build>/figures/soak.txt.
+TEST_F(BotTest, Soak) {
+  const char* levelsText = std::getenv("ZARNICK_SOAK_LEVELS");
+  if (!levelsText || std::atoi(levelsText) <= 0) GTEST_SKIP() << "set ZARNICK_SOAK_LEVELS to soak (the CI script does)";
+  const int levels = std::atoi(levelsText);
+  const auto start = std::chrono::steady_clock::now();
+  Outcome o = Run({"--headless", "--levels", std::to_string(levels), "--json", "--seed", "11", "--data-dir", DataDir()});
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(o.code, 0) << o.err.substr(o.err.size() > 4000 ? o.err.size() - 4000 : 0);
+  EXPECT_EQ(o.err.find("LeakSanitizer"), std::string::npos) << o.err;
+  const json j = Comparable(o.out);
+  ASSERT_EQ(j["levels"], levels);
+  const json& per = j["perLevel"];
+
+  // The first cycle ends where a layout comes round again.
+  size_t cycle = per.size();
+  for (size_t i = 1; i < per.size() && cycle == per.size(); ++i)
+    for (size_t k = 0; k < i; ++k)
+      if (per[k]["layout"] == per[i]["layout"]) cycle = i;
+
+  // Growth is allowed only to meet a stronger player's demand: a level ending with more pooled
+  // (or live) objects than ever before must follow an upgrade within the last cycle.
+  size_t maxPooled = 0, maxObjects = 0, firstCyclePooled = 0, firstCycleObjects = 0;
+  int lastUpgradeAt = 0, unexplained = 0;
+  std::string growth;
+  for (size_t i = 0; i < per.size(); ++i) {
+    const size_t pooled = per[i]["pooled"], objects = per[i]["objects"];
+    if (per[i]["upgrades"].get<int>() > 0) lastUpgradeAt = static_cast<int>(i);
+    const bool settled = i >= cycle && static_cast<int>(i) - lastUpgradeAt > static_cast<int>(cycle);
+    if (settled && (pooled > maxPooled || objects > maxObjects)) {
+      ++unexplained;
+      growth += " level " + std::to_string(per[i]["level"].get<int>()) + ": pooled " + std::to_string(pooled) + " objects " +
+                std::to_string(objects) + ";";
+    }
+    maxPooled = std::max(maxPooled, pooled);
+    maxObjects = std::max(maxObjects, objects);
+    if (i + 1 == cycle) {
+      firstCyclePooled = maxPooled;
+      firstCycleObjects = maxObjects;
+    }
+  }
+  EXPECT_EQ(unexplained, 0) << "the pools or the scene grew with the player's strength unchanged:" << growth;
+
+  const int money = j["money"], cost = j["upgradeCost"], rise = j["currencyEnd"].get<int>() - j["currencyStart"].get<int>();
+  EXPECT_EQ(money - cost, rise) << "pickups paid " << money << ", upgrades cost " << cost;
+  const json saved = json::parse(ReadAll(fs::path(DataDir()) / "QuorSave" / "GameData.json"), nullptr, false);
+  ASSERT_FALSE(saved.is_discarded());
+  EXPECT_EQ(saved["currency"], j["currencyEnd"]) << "the saved currency is the one the game ended with";
+
+  fs::create_directories(ZARNICK_FIGURES_DIR);
+  std::ofstream figures(fs::path(ZARNICK_FIGURES_DIR) / "soak.txt", std::ios::trunc);
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "soak: %d levels (%lld frames, %.0f s of game time) in %.0f s wall; no leak; pooled objects %zu after the "
+                "first cycle of %zu levels, %zu at most, %zu at the end; live objects %zu / %zu / %zu; pickups paid %d, "
+                "upgrades cost %d, saved currency rose %d%s\n",
+                levels, static_cast<long long>(j["frames"].get<int64_t>()), j["gameSeconds"].get<double>(), wall,
+                firstCyclePooled, cycle, maxPooled, per.back()["pooled"].get<size_t>(), firstCycleObjects, maxObjects,
+                per.back()["objects"].get<size_t>(), money, cost, rise, HasFailure() ? "; FAILED" : "");
+  figures << line;
+  std::fprintf(stderr, "%s", line);
+}
