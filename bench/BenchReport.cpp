@@ -197,6 +197,12 @@ std::vector<Row> Build(const Results& r) {
                     "<= 30 ms", *t <= 30e6});
   }
   else missing("Start-up to first frame, headless (whole run)", "<= 30 ms");
+  if (auto load = r.Ns("BM_ProgramLoad", true); load && r.Ns("BM_HeadlessFirstFrame", true)) {
+    const double whole = *r.Ns("BM_HeadlessFirstFrame", true);
+    rows.push_back({"  of which loading the process (--version, for information)", Time(*load), "", "", "-", std::nullopt});
+    rows.push_back({"  the rest: the game's start-up to its first frame (for information)", Time(whole - *load), "", "",
+                    "-", std::nullopt});
+  }
   if (auto m = r.Counter("BM_HeadlessFirstFrame", "peak_rss_mb"))
     rows.push_back({"Peak memory (max RSS), headless", Fmt(*m, "MB"), "", "", "<= 40 MB", *m <= 40.0});
   else missing("Peak memory (max RSS), headless", "<= 40 MB");

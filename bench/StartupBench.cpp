@@ -32,11 +32,17 @@ struct RunResult {
   double cpuMs = 0;  // user + system time of the child
 };
 
+RunResult Spawn(std::vector<std::string> args, const std::string& display);
+
 // `display` empty: headless; else the X display the window opens on.
 RunResult RunOnce(const fs::path& dataDir, const std::string& display = "") {
   std::vector<std::string> args = {ZARNICK_PROGRAM, "--frames", "1", "--data-dir", dataDir.string(), "--assets",
                                    ZARNICK_BENCH_ASSETS};
   if (display.empty()) args.insert(args.begin() + 1, "--headless");
+  return Spawn(std::move(args), display);
+}
+
+RunResult Spawn(std::vector<std::string> args, const std::string& display) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -137,6 +143,22 @@ void FirstFrame(benchmark::State& state, const std::string& display) {
 
 void BM_HeadlessFirstFrame(benchmark::State& state) { FirstFrame(state, ""); }
 
+// The share of the start-up that is the process itself: the loader mapping and binding every
+// linked library (the windowed ones too) and the static set-up, up to the command line, which
+// `--version` answers before anything of the game starts.
+void BM_ProgramLoad(benchmark::State& state) {
+  long peak = 0;
+  for (auto _ : state) {
+    RunResult r = Spawn({ZARNICK_PROGRAM, "--version"}, "");
+    if (!r.ok) {
+      state.SkipWithError("the program failed to run");
+      break;
+    }
+    peak = std::max(peak, r.maxRssKb);
+  }
+  state.counters["peak_rss_mb"] = benchmark::Counter(static_cast<double>(peak) / 1024.0);
+}
+
 void BM_WindowedFirstFrame(benchmark::State& state) {
   VirtualDisplay display;
   if (display.name().empty()) {
@@ -149,6 +171,7 @@ void BM_WindowedFirstFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_HeadlessFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_ProgramLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_WindowedFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 BENCHMARK_MAIN();
