@@ -557,6 +557,20 @@ void Checker::Level(GameObject* root) {
   for (GameObject* t : camera)
     if (t->transform()->position().z >= firstCubeZ) Err(t, "position", "the jackpot camera trigger must stand before the first cube");
 
+  // The course lies before the row: what stands among the cubes is met after the run has ended.
+  auto beforeRow = [&](GameObject* go) {
+    if (go->transform()->position().z > firstCubeZ - 1.0f)
+      Err(go, "position", "stands at z " + Num(go->transform()->position().z) + ", among the jackpot cubes (the first is at z " + Num(firstCubeZ) +
+                              "): the run ends before the runner gets there");
+  };
+  if (firstCubeZ < 1e29f) {
+    for (Gate* g : AllIn<Gate>(root)) beforeRow(g->gameObject());
+    for (Obstacle* o : AllIn<Obstacle>(root)) beforeRow(o->gameObject());
+    for (HexagonObstacle* d : AllIn<HexagonObstacle>(root)) beforeRow(d->gameObject());
+    for (CollectableParent* c : AllIn<CollectableParent>(root)) beforeRow(c->gameObject());
+    for (MiddleAreaGate* m : AllIn<MiddleAreaGate>(root)) beforeRow(m->gameObject());
+  }
+
   // The middle area: one gate, a line before it that stops the shooting, a line after it that
   // closes the gate and starts shooting again.
   const auto middles = AllIn<MiddleAreaGate>(root);

@@ -142,6 +142,8 @@ TEST_F(ContentValidatorTest, EachBrokenCopyFailsWithItsOwnLine) {
          Child(j, "Obstacles")["children"].push_back(Json::parse(R"({"prefab": "Saw", "name": "Saw_Z", "position": [2.1, 0, 14]})"));
        },
        "assets/prefabs/levels/Level_5.json", "this wall closes the whole lane (x from -2 to 2)"},
+      {"a gate among the jackpot cubes", "prefabs/levels/Level_1.json", [](Json& j) { Child(j, "Gates/Range")["position"][2] = 100; },
+       "assets/prefabs/levels/Level_1.json", "Level_1/Gates/Range/GateRange: position: stands at z 100, among the jackpot cubes (the first is at z 94)"},
       {"collectables with nowhere to go", "prefabs/levels/Level_Collect.json",
        [](Json& j) {
          auto& ch = j["children"];
