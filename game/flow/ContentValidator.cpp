@@ -144,7 +144,7 @@ T* Above(GameObject* go) {
 }
 
 struct Extent {
-  float xMin, xMax, zMin, zMax;
+  float xMin, xMax, zMin, zMax, yMin, yMax;
 };
 
 // The world span of an object's box collider (the size scaled by the object's world scale).
@@ -158,7 +158,8 @@ Extent ExtentOf(GameObject* go) {
   const glm::vec3 s = go->transform()->lossyScale();
   half *= glm::abs(s);
   centre *= s;
-  return {p.x + centre.x - half.x, p.x + centre.x + half.x, p.z + centre.z - half.z, p.z + centre.z + half.z};
+  return {p.x + centre.x - half.x, p.x + centre.x + half.x, p.z + centre.z - half.z,
+          p.z + centre.z + half.z, p.y + centre.y - half.y, p.y + centre.y + half.y};
 }
 
 // What the checks of one file need from the rest of the content.
@@ -170,6 +171,10 @@ struct Context {
   float pressPeriod = 0.5f;
   int highestButtonValue = 1;  // from the first-run socket values and the power table
   std::vector<std::pair<std::string, int>> raycastMasks;  // button template name, mask
+  // The height band the launch search sweeps: a pressed button of the main row, with the
+  // cast box's half height.
+  bool haveShot = false;
+  float shotYMin = 0.0f, shotYMax = 0.0f;
 };
 
 class Checker {
@@ -245,7 +250,8 @@ void Checker::Tags(GameObject* go) {
     if (!ok) Err(go, "tag", "an object tagged \"" + tag + "\" " + what);
   };
   auto* collider = go->GetComponent<engine::Collider>();
-  static const std::set<std::string> kTriggerTags{"Gate", "Collectable", "JackpotCube", "HexagonObstacle", "MiddleAreaGate",
+  // Tags are read off the collider that was touched or hit; a drum may tag more than its collider.
+  static const std::set<std::string> kTriggerTags{"Gate", "Collectable", "JackpotCube", "MiddleAreaGate",
                                                   "MiddleAreaStarterObj", "MiddleAreaEndObj", "Money",
                                                   "JackpotStartCameraChangeTrigger", "BandStopObj", "Player"};
   if (kTriggerTags.count(tag)) needs(collider != nullptr, "is found by its collider, and it has none");
@@ -604,6 +610,18 @@ void Checker::Level(GameObject* root) {
     }
   }
 
+  // Targets must stand where the shots look for them.
+  if (ctx_.haveShot)
+    Walk(root, [&](GameObject* go) {
+      static const std::set<std::string> kSearched{"Gate", "Collectable", "JackpotCube", "HexagonObstacle"};
+      if (!kSearched.count(go->tag) || !go->GetComponent<engine::BoxCollider>()) return;
+      const Extent e = ExtentOf(go);
+      if (e.yMax < ctx_.shotYMin || e.yMin > ctx_.shotYMax)
+        Err(go, "BoxCollider", "spans y " + engine::FormatFixed(e.yMin, 2) + " to " + engine::FormatFixed(e.yMax, 2) +
+                                   ", but the shots search at y " + engine::FormatFixed(ctx_.shotYMin, 2) + " to " +
+                                   engine::FormatFixed(ctx_.shotYMax, 2) + ": no shot ever finds this target");
+    });
+
   for (GateSlider* slider : AllIn<GateSlider>(root)) {
     GameObject* go = slider->gameObject();
     auto* gate = go->GetComponent<Gate>();
@@ -746,6 +764,12 @@ void ValidateRoot(const fs::path& root, const std::vector<Item>& items, Lines& o
             for (const auto& [n, m] : ctx.raycastMasks) known = known || n == b->gameObject()->name;
             if (!known) ctx.raycastMasks.push_back({b->gameObject()->name, static_cast<int>(b->RaycastLayerMask)});
             if (b->ButtonBulletOnGateSocket) ctx.pressPeriod = b->ButtonBulletOnGateSocket->timer;
+            // Pressed, the button sits at its socket's height; the cast box is a quarter of it.
+            const float y = s->transform()->position().y;
+            const float half = std::abs(b->transform()->localScale().y) * 0.25f;
+            ctx.shotYMin = ctx.haveShot ? std::min(ctx.shotYMin, y - half) : y - half;
+            ctx.shotYMax = ctx.haveShot ? std::max(ctx.shotYMax, y + half) : y + half;
+            ctx.haveShot = true;
           }
       }
       if (sp->PowerConfigData)
