@@ -164,7 +164,6 @@ Extent ExtentOf(GameObject* go) {
 
 // What the checks of one file need from the rest of the content.
 struct Context {
-  bool haveRunner = false;
   float runSpeed = 8.0f;
   float laneHalfWidth = 2.0f;
   int mainRowSockets = 0;
@@ -727,17 +726,7 @@ GameObject* BuildScene(const fs::path& file, const std::string& label, Lines& ou
   }
   // Built as a template, so that nothing in it wakes up and plays.
   engine::Json wrapper = {{"name", file.stem().string()}, {"children", doc["objects"]}};
-  const size_t before = engine::Assets::Errors().size();
-  GameObject* root = engine::Assets::BuildTemplateJson(wrapper, label);
-  // Its load errors speak of the scene's "objects", not the wrapper's "children".
-  const auto& errors = engine::Assets::Errors();
-  for (size_t i = before; i < errors.size(); ++i) {
-    std::string line = errors[i];
-    const std::string prefix = label + ": children[";
-    if (line.rfind(prefix, 0) == 0) line = label + ": objects[" + line.substr(prefix.size());
-    out.AddRaw(std::move(line));
-  }
-  return root;
+  return engine::Assets::BuildTemplateJson(wrapper, label);
 }
 
 void ValidateRoot(const fs::path& root, const std::vector<Item>& items, Lines& out) {
@@ -746,11 +735,11 @@ void ValidateRoot(const fs::path& root, const std::vector<Item>& items, Lines& o
   engine::Assets::ClearErrors();
 
   std::vector<GameObject*> built;  // scenes, destroyed at the end
+  std::vector<std::string> sceneLabels;
   Context ctx;
   // The main scene gives the runner's values and, through its sockets, the button.
   auto readContext = [&](GameObject* scene) {
     for (PlayerMovement* pm : AllIn<PlayerMovement>(scene)) {
-      ctx.haveRunner = true;
       ctx.runSpeed = pm->DefaultStartSpeed;
       ctx.laneHalfWidth = pm->DefaultXMin;
     }
@@ -785,11 +774,15 @@ void ValidateRoot(const fs::path& root, const std::vector<Item>& items, Lines& o
       if (GameObject* s = BuildScene(it.file, LabelOf(root, it.file), out)) {
         built.push_back(s);
         scenes.push_back({s, LabelOf(root, it.file)});
+        sceneLabels.push_back(LabelOf(root, it.file));
       }
   if (scenes.empty()) {
     fs::path main = engine::Assets::FindFile("scenes", "Main");
     if (!main.empty())
-      if (GameObject* s = BuildScene(main, LabelOf(root, main), out)) built.push_back(s);
+      if (GameObject* s = BuildScene(main, LabelOf(root, main), out)) {
+        built.push_back(s);
+        sceneLabels.push_back(LabelOf(root, main));
+      }
   }
   for (GameObject* s : built) readContext(s);
 
@@ -813,8 +806,15 @@ void ValidateRoot(const fs::path& root, const std::vector<Item>& items, Lines& o
       else if (auto* go = dynamic_cast<GameObject*>(o)) Checker(out, ctx, label).Tree(go);
     }
   }
-  // Every load error names its own file and member.
-  for (const std::string& e : engine::Assets::Errors()) out.AddRaw(e);
+  // Every load error names its own file and member; a scene's speak of its "objects", not of
+  // the children of the template it was built as.
+  for (std::string e : engine::Assets::Errors()) {
+    for (const std::string& label : sceneLabels) {
+      const std::string prefix = label + ": .children[";
+      if (e.rfind(prefix, 0) == 0) e = label + ": objects[" + e.substr(prefix.size());
+    }
+    out.AddRaw(std::move(e));
+  }
   for (GameObject* s : built) engine::SceneManager::DestroyImmediate(s);
   engine::Assets::UnloadAll();
   engine::Assets::ClearErrors();

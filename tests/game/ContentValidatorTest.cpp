@@ -125,6 +125,9 @@ TEST_F(ContentValidatorTest, EachBrokenCopyFailsWithItsOwnLine) {
            if (o.value("name", std::string()) == "Player") Fields(o, "PlayerMovement")["DefaultStartSpeed"] = 0;
        },
        "assets/scenes/Main.json", "Player: PlayerMovement.DefaultStartSpeed: a speed must be positive, is 0"},
+      {"a scene object of a type that does not exist", "scenes/Main.json",
+       [](Json& j) { j["objects"][0]["components"].push_back(Json::parse(R"({"type": "Teleporter"})")); }, "assets/scenes/Main.json",
+       "objects[0].components[1].type: unknown component type \"Teleporter\""},
       {"a press cadence of zero", "prefabs/shoot/Button.json", [](Json& j) { Fields(j, "ButtonBulletOnGateSocket")["timer"] = 0; },
        "assets/prefabs/shoot/Button.json", "Button: ButtonBulletOnGateSocket.timer: a duration must be positive, is 0"},
       {"a slow zone that speeds up", "prefabs/targets/SlowDownObstacle.json", [](Json& j) { Fields(j, "Obstacle")["Multiplay"] = 0.5; },
