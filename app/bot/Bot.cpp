@@ -143,14 +143,24 @@ bool Bot::TapShop(int64_t frame, bool afterWin) {
   const Z::ButtonManager* shop = FindOnce(shop_);
   if (!shop) return false;
   // Power and fire rate before the run, income and range after a win: the buttons shown then.
-  const Z::UpgradeButton* order[] = {afterWin ? shop->upgradeIncome.get() : shop->upgradePower.get(),
+  Z::UpgradeButton* order[] = {afterWin ? shop->upgradeIncome.get() : shop->upgradePower.get(),
                                      afterWin ? shop->upgradeRange.get() : shop->upgradeFireRate.get(),
                                      shop->upgradePower.get(), shop->upgradeFireRate.get()};
-  for (const Z::UpgradeButton* b : order)
-    if (b && TapButton(b->upgradeButton.get(), frame)) {
+  // A tap that left the button's level as it was bought nothing: that button is passed over
+  // for the rest of this visit, as a player gives up on a button that does not answer.
+  if (const Z::UpgradeButton* last = lastTapped_.get()) {
+    if (last->levelText && last->levelText->text == lastLevelText_) ignored_.push_back(lastTapped_);
+    lastTapped_ = nullptr;
+  }
+  for (Z::UpgradeButton* b : order) {
+    if (!b || std::any_of(ignored_.begin(), ignored_.end(), [b](const auto& r) { return r.get() == b; })) continue;
+    if (TapButton(b->upgradeButton.get(), frame)) {
       ++purchases_;
+      lastTapped_ = b;
+      lastLevelText_ = b->levelText ? b->levelText->text : std::string();
       return true;
     }
+  }
   return false;
 }
 
@@ -197,6 +207,7 @@ void Bot::Step(int64_t frame) {
     level_ = gm->cLevel.get();
     if (pointer_.held()) pointer_.Release(pointer_.position(), frame);
     purchases_ = 0;
+    ignored_.clear();
     Enter(Phase::Settle, frame, 30);
     return;
   }
@@ -255,6 +266,7 @@ void Bot::Step(int64_t frame) {
       // Continue answers once the panel has faded in; the after-win shop shows with it.
       if (ui->ContinueButton && ui->ContinueButton->IsInteractable()) {
         purchases_ = 0;
+        ignored_.clear();
         Enter(Phase::ShopAfter, frame, 10);
       }
       break;
