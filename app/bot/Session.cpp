@@ -154,7 +154,8 @@ int Session::Finish(double wallSeconds) {
     for (const auto& l : levels_)
       per.push_back({{"level", l.level}, {"layout", l.layout}, {"seconds", l.seconds}, {"frames", l.frames},
                      {"money", l.money}, {"stage", l.stage}, {"upgrades", l.upgrades}, {"upgradeCost", l.upgradeCost},
-                     {"objects", l.objects}, {"pooled", l.pooled}});
+                     {"objects", l.objects}, {"pooled", l.pooled},
+                     {"pooledInUse", l.pooledInUse}});
     j["perLevel"] = per;
     // The only figures that differ between two runs of one seed.
     j["wall"] = {{"seconds", wallSeconds}, {"ratio", ratio}};
