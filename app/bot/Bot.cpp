@@ -173,6 +173,9 @@ float Bot::BestLane(float runnerX, float runnerZ, float halfRoad, float runnerHa
     float score = -0.05f * std::abs(lane - runnerX) - 0.02f * std::abs(lane);
     for (const Thing& t : things)
       if (std::abs(lane - t.x) <= t.halfWidth + runnerHalfWidth) score += t.value / (1.0f + 0.1f * std::max(t.dz, 0.0f));
+    // Where the runner was thrown back before, it will be again: try elsewhere.
+    for (const glm::vec2& b : bounces_)
+      if (std::abs(runnerZ - b.y) < 15.0f && std::abs(lane - b.x) < runnerHalfWidth) score -= 3.0f;
     if (score > bestScore + 1e-6f) {
       bestScore = score;
       best = lane;
@@ -185,6 +188,8 @@ void Bot::Steer(int64_t frame) {
   const Z::PlayerMovement* runner = FindOnce(runner_);
   if (!runner || !runner->canControl || runner->sensivity <= 0.0f || runner->screenWidth <= 0.0f) return;
   const glm::vec3 at = runner->transform()->position();
+  if (runner->speed < 0.0f && lastSpeed_ >= 0.0f) bounces_.push_back({at.x, at.z});
+  lastSpeed_ = runner->speed;
   const float target = BestLane(at.x, at.z, runner->xMin, HalfWidth(runner->gameObject(), 0.5f));
   const float step = std::clamp(target - at.x, -kMaxSideStep, kMaxSideStep);
   if (std::abs(step) < 0.01f) return;
@@ -208,6 +213,8 @@ void Bot::Step(int64_t frame) {
     if (pointer_.held()) pointer_.Release(pointer_.position(), frame);
     purchases_ = 0;
     ignored_.clear();
+    bounces_.clear();
+    lastSpeed_ = 0.0f;
     Enter(Phase::Settle, frame, 30);
     return;
   }

@@ -57,6 +57,8 @@ class Bot {
   engine::Ref<Project::Zarnick::UpgradeButton> lastTapped_;
   std::string lastLevelText_;
   std::vector<engine::Ref<Project::Zarnick::UpgradeButton>> ignored_;
+  std::vector<glm::vec2> bounces_;  // where (x, z) the runner was thrown back in this level
+  float lastSpeed_ = 0.0f;
 };
 
 }  // namespace zarnick::app
