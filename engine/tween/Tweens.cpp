@@ -189,9 +189,9 @@ class JumpDriver final : public TweenDriver {
   bool snapping_;
 };
 
-// 2 * vibrato half-swings; swing j goes out to amplitude (1 - j / (2 vibrato)) and back,
-// forward swings towards +punch, backward ones scaled by elasticity.
-// Of the local scale, or of the local position.
+// A punch of the local scale or the local position: 2 * vibrato half-swings; swing j goes
+// out to amplitude (1 - j / (2 vibrato)) and back, forward swings towards +punch, backward
+// ones scaled by elasticity.
 class PunchDriver final : public TweenDriver {
  public:
   PunchDriver(Transform* t, bool position, glm::vec3 punch, int vibrato, float elasticity)
