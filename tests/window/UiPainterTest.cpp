@@ -6,16 +6,16 @@
 #include "engine/Assets.h"
 #include "engine/DebugOptions.h"
 #include "engine/GameObject.h"
-#include "engine/input/Input.h"
 #include "engine/camera/Camera.h"
+#include "engine/input/Input.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
-#include "engine/window/SceneDrawSource.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/window/SceneDrawSource.h"
 
 using namespace engine;
 using windowtest::Dominant;
