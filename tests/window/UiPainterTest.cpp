@@ -231,6 +231,39 @@ TEST_F(UiPainterTest, WorldSpaceCanvasesAreHiddenBehindNearerObjects) {
   EXPECT_GT(open[1], 10) << "on its panel";
 }
 
+// A world-space panel the camera is about to pass through fades out rather than filling the
+// view; the same panel further off shows.
+TEST_F(UiPainterTest, WorldSpaceCanvasesRightInFrontOfTheCameraFadeOut) {
+  auto* camGo = GameObject::Create("Main Camera");
+  camGo->tag = "MainCamera";
+  camGo->AddComponent<Camera>()->fieldOfView = 60.0f;
+  camGo->transform()->SetPosition({0, 0, -10});
+  host.AddDrawSource([this](window::DrawList& list) {
+    window::CollectScene(list, host.pixelWidth(), host.pixelHeight());
+    window::CollectWorldInterface(list, host.fonts(), &host.renderer().textures());
+  });
+  auto* go = GameObject::Create("Slider");
+  go->SetActive(false);
+  go->AddComponent<RectTransform>()->sizeDelta = {400, 200};
+  go->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+  go->transform()->SetLocalScale(glm::vec3(0.01f));
+  auto* panel = GameObject::Create("Panel", go->transform());
+  auto* r = panel->AddComponent<RectTransform>();
+  r->anchorMin = {0, 0};
+  r->anchorMax = {1, 1};
+  r->sizeDelta = {0, 0};
+  panel->AddComponent<engine::Image>()->color = Color(0, 0.8f, 0, 1);
+  go->SetActive(true);
+
+  go->transform()->SetPosition({0, 0, -8.5f});  // 1.5 units ahead
+  Render();
+  auto near = At(Render(), 270, 480);
+  EXPECT_NE(Dominant(near), 'g') << near;
+  go->transform()->SetPosition({0, 0, 0});  // 10 units ahead
+  auto far = At(Render(), 270, 480);
+  EXPECT_EQ(Dominant(far), 'g') << far;
+}
+
 TEST_F(UiPainterTest, DebugConsoleTogglesWithF1AndRunsTheOperationOfItsButton) {
   int runs = 0;
   DebugOptions::Clear();
