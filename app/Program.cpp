@@ -35,6 +35,7 @@ namespace {
 
 struct Options {
   bool headless = false;
+  bool bot = false;
   int frames = 0;
   int levels = 0;
   uint64_t seed = 1;
@@ -133,6 +134,7 @@ int Run(int argc, char** argv) {
   CLI::App cli{"Zarnick: a one-finger runner that shoots numbered buttons.", "zarnick"};
   cli.set_version_flag("--version", std::string("zarnick ") + ZARNICK_VERSION);
   cli.add_flag("--headless", opt.headless, "Play without a window (a bot plays)");
+  cli.add_flag("--bot", opt.bot, "Windowed: the bot plays instead of the mouse (headless always uses the bot)");
   cli.add_option("--frames", opt.frames, "Stop after this many frames (0: no limit)")->check(CLI::Range(0, 100000000))->capture_default_str();
   cli.add_option("--levels", opt.levels, "Headless: stop after this many levels (0: no limit)")->check(CLI::Range(0, 100000000))->capture_default_str();
   cli.add_option("--seed", opt.seed, "Seed of the random source")->capture_default_str();
@@ -195,6 +197,7 @@ int Run(int argc, char** argv) {
     window.frames = opt.frames;
     window.screenshot = opt.screenshot;
     window.safeAreaInsets = insets;
+    if (opt.bot) window.beforeFrame = [frame = 0]() mutable { BotStep(frame++); };
     return RunWindowed(window, boot);
 #else
     std::fprintf(stderr, "zarnick: this build has no window; run with --headless\n");

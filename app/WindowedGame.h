@@ -3,6 +3,7 @@
 // (renderer, interface drawing, sound, rumble, pointer input, debug console), boots the game
 // and runs the frame loop until the window closes.
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "flow/GameBoot.h"
@@ -14,6 +15,11 @@ struct WindowedSettings {
   int frames = 0;
   std::filesystem::path screenshot;
   std::optional<engine::Rect> safeAreaInsets;  // x: left, y: bottom, width: right, height: top
+  // Called every frame right before the frame's input is sampled (the bot's turn). With it the
+  // window runs scripted: its own pointer, touch and focus events never reach the game, and
+  // every frame advances the clocks by exactly 1/60 s, paced to real time, so a scripted run
+  // plays the same in the window as headless.
+  std::function<void()> beforeFrame;
 };
 
 // Exit code: 0 clean, 1 game or screenshot failure, 2 no display.

@@ -127,6 +127,25 @@ TEST_F(ProgramTest, ScreenshotUnderAVirtualDisplayIsAPortraitPngOfTheGame) {
   EXPECT_GT(seen.size(), 40u);
 }
 
+TEST_F(ProgramTest, TheBotDrivesTheWindowTheSameWayEveryRun) {
+  if (!ZARNICK_PROGRAM_WINDOWED) GTEST_SKIP() << "built without the window";
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run (scripts/test does)";
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string noLeakCheck = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+  // Mid-run, after the first touch: the same frame twice, pixel for pixel.
+  std::string shots[2];
+  for (int i = 0; i < 2; ++i) {
+    const fs::path shot = dir / ("bot" + std::to_string(i) + ".png");
+    Outcome o = Run({"--bot", "--frames", "70", "--screenshot", shot.string(), "--data-dir", (dir / ("data" + std::to_string(i))).string()},
+                    {}, {noLeakCheck});
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.err.find("level_start"), std::string::npos) << "the bot's touch started the run: " << o.err;
+    shots[i] = ReadAll(shot);
+    ASSERT_FALSE(shots[i].empty());
+  }
+  EXPECT_TRUE(shots[0] == shots[1]) << "two scripted runs drew different frames";
+}
+
 TEST_F(ProgramTest, UserMistakesExitWithCodeTwoAndOneLineNamingTheProblem) {
   struct Case {
     const char* what;
