@@ -92,7 +92,8 @@ AssetSearch FindAssets(const char* argv0) {
 // end of its line, flags read "off". Applied to every option, also ones added later.
 void ApplyHelpConventions(CLI::App& cli, const std::string& assetsDefault) {
   static const std::map<std::string, std::string> metavars = {
-      {"--seed", "S"}, {"--screenshot", "FILE"}, {"--data-dir", "DIR"}, {"--assets", "DIR"}, {"--safe-area", "L,B,R,T"}};
+      {"--seed", "S"},      {"--screenshot", "FILE"}, {"--data-dir", "DIR"}, {"--assets", "DIR"}, {"--safe-area", "L,B,R,T"},
+      {"--record", "FILE"}, {"--replay", "FILE"}};
   if (CLI::Option* assets = cli.get_option_no_throw("--assets")) assets->default_str(assetsDefault);
   for (CLI::Option* o : cli.get_options()) {
     const std::string name = o->get_lnames().empty() ? o->get_name() : "--" + o->get_lnames().front();

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -157,7 +156,7 @@ TEST_F(ProgramTest, UserMistakesExitWithCodeTwoAndOneLineNamingTheProblem) {
       {"unknown flag", {"--bogus-flag"}, {}, {"--bogus-flag"}},
       {"bad value", {"--frames", "lots"}, {}, {"--frames"}},
       {"bad safe area", {"--safe-area", "1,2,3", "--headless"}, {}, {"--safe-area"}},
-      {"no such assets folder", {"--assets", "/nonexistent/zarnick-assets", "--headless"}, {}, {"--assets", "/nonexistent/zarnick-assets"}},
+      {"no such assets folder", {"--assets", "/nonexistent/assets", "--headless"}, {}, {"--assets", "/nonexistent/assets"}},
       {"no display", {"--frames", "5"}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
        ZARNICK_PROGRAM_WINDOWED ? std::vector<std::string>{"--headless", "xvfb-run"} : std::vector<std::string>{"--headless"}},
   };
@@ -185,7 +184,7 @@ TEST_F(ProgramTest, HelpAndVersionFollowTheUsualConventions) {
   std::getline(words, rest);
   EXPECT_EQ(name, "zarnick") << version.out;
   EXPECT_EQ(std::count(number.begin(), number.end(), '.'), 2) << version.out;
-  EXPECT_TRUE(!number.empty() && std::isdigit(static_cast<unsigned char>(number.front()))) << version.out;
+  EXPECT_TRUE(!number.empty() && number.front() >= '0' && number.front() <= '9') << version.out;
   EXPECT_EQ(Lines(version.out), 1) << version.out;
 
   for (const char* flag : {"--help", "-h"}) {
