@@ -2,7 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <algorithm>
 #include <iostream>
@@ -22,6 +25,8 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/input/Input.h"
+#include "bot/Record.h"
+#include "bot/Session.h"
 #include "flow/GameBoot.h"
 
 #if ZARNICK_HAS_WINDOW
@@ -43,7 +48,35 @@ struct Options {
   std::string dataDir;
   std::string assets;
   std::string safeArea;
+  bool json = false;
+  std::string record;
+  std::string replay;
 };
+
+// Headless without --levels or --frames: a short session.
+constexpr int kDefaultHeadlessLevels = 3;
+
+// Reads a record file for --replay; false with one line naming the file.
+bool LoadReplay(const std::string& path, Record& record, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "--replay " + path + ": cannot read the file";
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string reason;
+  if (!ParseRecord(text.str(), record, reason)) {
+    error = "--replay " + path + ": not a usable record (" + reason + ")";
+    return false;
+  }
+  if (record.program != ZARNICK_VERSION) {
+    error = "--replay " + path + ": recorded by zarnick " + record.program + ", this is zarnick " ZARNICK_VERSION
+            " (a run replays only on the version that made it)";
+    return false;
+  }
+  return true;
+}
 
 // "L,B,R,T": four insets in pixels, none negative.
 bool ParseSafeArea(const std::string& text, engine::Rect& insets) {
@@ -117,17 +150,6 @@ void ApplyHelpConventions(CLI::App& cli, const std::string& assetsDefault) {
       "otherwise (e.g. no assets).");
 }
 
-// The headless bot: a first touch, then drags from side to side, one every two seconds.
-void BotStep(int frame) {
-  const float w = static_cast<float>(engine::Screen::width);
-  const float y = static_cast<float>(engine::Screen::height) * 0.3f;
-  if (frame == 30) engine::InputBackend::Tap({w * 0.5f, y}, 1);
-  if (frame > 60 && frame % 120 == 0) {
-    const bool right = (frame / 120) % 2 == 0;
-    engine::InputBackend::Drag({w * 0.5f, y}, {right ? w * 0.8f : w * 0.2f, y}, 40);
-  }
-}
-
 }  // namespace
 
 int Run(int argc, char** argv) {
@@ -137,8 +159,12 @@ int Run(int argc, char** argv) {
   cli.add_flag("--headless", opt.headless, "Play without a window (a bot plays)");
   cli.add_flag("--bot", opt.bot, "Windowed: the bot plays instead of the mouse (headless always uses the bot)");
   cli.add_option("--frames", opt.frames, "Stop after this many frames (0: no limit)")->check(CLI::Range(0, 100000000))->capture_default_str();
-  cli.add_option("--levels", opt.levels, "Headless: stop after this many levels (0: no limit)")->check(CLI::Range(0, 100000000))->capture_default_str();
-  cli.add_option("--seed", opt.seed, "Seed of the random source")->capture_default_str();
+  cli.add_option("--levels", opt.levels, "Bot: stop after this many levels (0: no limit; headless plays 3 when neither this nor --frames is given)")->check(CLI::Range(0, 100000000))->capture_default_str();
+  auto* seedOption = cli.add_option("--seed", opt.seed, "Seed of the random source")->capture_default_str();
+  cli.add_flag("--json", opt.json, "Bot: print the summary as JSON (progress lines go to stderr)");
+  auto* recordOption = cli.add_option("--record", opt.record, "Bot: write the run's input and seed to this file");
+  auto* replayOption = cli.add_option("--replay", opt.replay, "Play a recorded run back (windowed or headless)");
+  replayOption->excludes(recordOption)->excludes(seedOption);
   cli.add_option("--screenshot", opt.screenshot, "Windowed: write a PNG of the last frame and exit");
   cli.add_option("--data-dir", opt.dataDir, "Folder for saves and preferences (default: $XDG_DATA_HOME/zarnick)");
   cli.add_option("--assets", opt.assets, "Folder of the game's assets");
@@ -166,6 +192,19 @@ int Run(int argc, char** argv) {
     }
     insets = r;
   }
+  Record replay;
+  if (!opt.replay.empty()) {
+    if (std::string error; !LoadReplay(opt.replay, replay, error)) {
+      std::fprintf(stderr, "zarnick: %s\n", error.c_str());
+      return 2;
+    }
+    opt.seed = replay.seed;
+  }
+  const bool scripted = opt.headless || opt.bot || !opt.replay.empty();
+  if (!scripted && (opt.json || !opt.record.empty() || opt.levels > 0)) {
+    std::fprintf(stderr, "zarnick: --levels, --json and --record need the bot: add --bot (or --headless)\n");
+    return 2;
+  }
   if (opt.headless && !opt.screenshot.empty()) {
     std::fprintf(stderr, "zarnick: --screenshot needs a window; leave out --headless (xvfb-run -a gives a virtual display)\n");
     return 2;
@@ -192,20 +231,46 @@ int Run(int argc, char** argv) {
   Project::Zarnick::BootSettings boot;
   boot.headless = opt.headless;
 
+  std::unique_ptr<Session> session;
+  if (scripted) {
+    SessionOptions so;
+    so.levels = opt.levels;
+    so.frames = opt.frames;
+    if (opt.headless && opt.levels == 0 && opt.frames == 0 && opt.replay.empty()) so.levels = kDefaultHeadlessLevels;
+    so.seed = opt.seed;
+    so.json = opt.json;
+    so.recordPath = opt.record;
+    so.programVersion = ZARNICK_VERSION;
+    if (!opt.replay.empty()) {
+      so.replay = replay;
+      so.replayPath = opt.replay;
+    }
+    session = std::make_unique<Session>(std::move(so));
+  }
+  const auto wallStart = std::chrono::steady_clock::now();
+  auto wallSeconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(); };
+
   if (!opt.headless) {
 #if ZARNICK_HAS_WINDOW
     WindowedSettings window;
     window.frames = opt.frames;
     window.screenshot = opt.screenshot;
     window.safeAreaInsets = insets;
-    if (opt.bot) window.beforeFrame = [frame = 0]() mutable { BotStep(frame++); };
-    return RunWindowed(window, boot);
+    int code = 0;
+    if (session) {
+      window.beforeFrame = [&session] { session->BeforeFrame(); };
+      if (!opt.replay.empty()) window.size = {replay.screenWidth, replay.screenHeight};
+      window.afterRun = [&] { code = session->Finish(wallSeconds()); };
+    }
+    int hostCode = RunWindowed(window, boot);
+    return hostCode != 0 ? hostCode : code;
 #else
     std::fprintf(stderr, "zarnick: this build has no window; run with --headless\n");
     return 2;
 #endif
   }
 
+  if (!opt.replay.empty()) engine::Screen::SetSize(replay.screenWidth, replay.screenHeight);
   if (insets) ApplySafeArea(*insets);
   if (std::string error; !Project::Zarnick::BootGame(boot, error)) {
     std::fprintf(stderr, "zarnick: %s\n", error.c_str());
@@ -213,17 +278,13 @@ int Run(int argc, char** argv) {
     return 1;
   }
   engine::HeadlessHost host;
-  int frames = opt.frames > 0 ? opt.frames : 600;
-  for (int i = 0; i < frames && !engine::Application::QuitRequested(); ++i) {
-    BotStep(i);
-    host.Step();
-  }
-  if (auto* runner = engine::GameObject::FindWithTag("Player")) {
-    glm::vec3 p = runner->transform()->position();
-    std::printf("zarnick: %d frames, runner at x %.2f z %.2f\n", frames, p.x, p.z);
-  }
+  // The bot's turn comes where the windowed host gives it: before the frame samples its input.
+  const auto turn = engine::Engine::AddStageHook(engine::FrameStage::Input, [&session] { session->BeforeFrame(); }, -200);
+  while (!engine::Application::QuitRequested()) host.Step();
+  engine::Engine::RemoveStageHook(turn);
+  const int code = session->Finish(wallSeconds());
   Project::Zarnick::ShutdownGame();
-  return 0;
+  return code;
 }
 
 }  // namespace zarnick::app

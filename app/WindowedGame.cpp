@@ -85,6 +85,10 @@ int RunWindowed(const WindowedSettings& settings, const Project::Zarnick::BootSe
   options.screenshot = settings.screenshot;
   options.safeAreaInsets = settings.safeAreaInsets;
   if (!options.screenshot.empty() && options.frames <= 0) options.frames = 60;
+  if (settings.size) {
+    options.width = settings.size->first;
+    options.height = settings.size->second;
+  }
 
   engine::window::WindowHost host;
   if (!host.Open(options)) {
@@ -95,6 +99,9 @@ int RunWindowed(const WindowedSettings& settings, const Project::Zarnick::BootSe
     return 2;
   }
   std::unique_ptr<ScriptedPace> scripted;
+  if (settings.size && (host.pixelWidth() != settings.size->first || host.pixelHeight() != settings.size->second))
+    std::fprintf(stderr, "zarnick: the window is %dx%d pixels, the run was recorded on %dx%d; the replay may differ\n",
+                 host.pixelWidth(), host.pixelHeight(), settings.size->first, settings.size->second);
   if (settings.beforeFrame) {
     SDL_SetEventFilter(DropPointerEvents, nullptr);
     SDL_FilterEvents(DropPointerEvents, nullptr);  // what arrived while the window opened
@@ -132,6 +139,7 @@ int RunWindowed(const WindowedSettings& settings, const Project::Zarnick::BootSe
   int code = host.Run();
   scripted.reset();
   if (settings.beforeFrame) SDL_SetEventFilter(nullptr, nullptr);
+  if (code == 0 && settings.afterRun) settings.afterRun();
   if (code != 0) std::fprintf(stderr, "zarnick: %s\n", host.error().c_str());
   Project::Zarnick::ShutdownGame();
   engine::Audio::SetBackend(nullptr);

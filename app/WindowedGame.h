@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "flow/GameBoot.h"
 #include "engine/Rect.h"
@@ -20,6 +21,10 @@ struct WindowedSettings {
   // every frame advances the clocks by exactly 1/60 s, paced to real time, so a scripted run
   // plays the same in the window as headless.
   std::function<void()> beforeFrame;
+  // Called after the last frame, before the game shuts down (the bot's summary).
+  std::function<void()> afterRun;
+  // Drawable size in pixels to ask for (a replay asks for the screen it was recorded on).
+  std::optional<std::pair<int, int>> size;
 };
 
 // Exit code: 0 clean, 1 game or screenshot failure, 2 no display.

@@ -1,116 +1,21 @@
 // The real `zarnick` program, run as a child the way a player or a script runs it: exit codes,
 // the one-line messages of its mistakes, and the screenshot it writes under a virtual display.
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
 
+#include "ProgramFixture.h"
 #include "engine/render/Texture2D.h"
 
-extern char** environ;
-
 namespace {
-namespace fs = std::filesystem;
-
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class ProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("zarnick-program-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  // Runs the program with `args`; `unset` names variables the child must not see, `set` adds
-  // NAME=value pairs. Output goes through files: no pipe can fill up and stall the child.
-  Outcome Run(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
-              const std::vector<std::string>& set = {}) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      std::string kv = *e;
-      std::string name = kv.substr(0, kv.find('='));
-      bool drop = false;
-      for (const auto& u : unset) drop = drop || name == u;
-      for (const auto& s : set) drop = drop || name == s.substr(0, s.find('='));
-      if (!drop) env.push_back(kv);
-    }
-    env.insert(env.end(), set.begin(), set.end());
-    std::vector<std::string> argv{ZARNICK_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    auto ptrs = [](std::vector<std::string>& v) {
-      std::vector<char*> p;
-      for (auto& s : v) p.push_back(s.data());
-      p.push_back(nullptr);
-      return p;
-    };
-    std::vector<char*> argp = ptrs(argv), envp = ptrs(env);
-
-    const fs::path outFile = dir / "stdout", errFile = dir / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    Outcome o;
-    if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << argp[0] << ": " << std::strerror(rc);
-      return o;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    o.out = ReadAll(outFile);
-    o.err = ReadAll(errFile);
-    return o;
-  }
-  std::string DataDir() const { return (dir / "data").string(); }
-
-  fs::path dir;
-};
-
-int Lines(const std::string& text) {
-  int n = 0;
-  for (char c : text) n += c == '\n';
-  return n;
-}
+using namespace apptest;
 
 TEST_F(ProgramTest, ScreenshotUnderAVirtualDisplayIsAPortraitPngOfTheGame) {
   if (!ZARNICK_PROGRAM_WINDOWED) GTEST_SKIP() << "built without the window";
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run (scripts/test does)";
   const fs::path shot = dir / "shot.png";
-  // SDL unloads the GL driver at exit; what the driver's globals still held then reads as
-  // leaks in a module that no longer has a name, so no suppression can match it. Leak checks
-  // are off for this child only; the window tests check our own code for leaks in-process.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  std::string noLeakCheck = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
-  Outcome o = Run({"--screenshot", shot.string(), "--frames", "30", "--data-dir", DataDir()}, {}, {noLeakCheck});
+  // Leak checks are off for this child only (see NoLeakCheck); the window tests check our own
+  // code for leaks in-process.
+  Outcome o = Run({"--screenshot", shot.string(), "--frames", "30", "--data-dir", DataDir()}, {}, {NoLeakCheck()});
   ASSERT_EQ(o.code, 0) << o.err;
   engine::Texture2D image;
   std::string error;
@@ -129,14 +34,12 @@ TEST_F(ProgramTest, ScreenshotUnderAVirtualDisplayIsAPortraitPngOfTheGame) {
 TEST_F(ProgramTest, TheBotDrivesTheWindowTheSameWayEveryRun) {
   if (!ZARNICK_PROGRAM_WINDOWED) GTEST_SKIP() << "built without the window";
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run (scripts/test does)";
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  std::string noLeakCheck = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
   // Mid-run, after the first touch: the same frame twice, pixel for pixel.
   std::string shots[2];
   for (int i = 0; i < 2; ++i) {
     const fs::path shot = dir / ("bot" + std::to_string(i) + ".png");
     Outcome o = Run({"--bot", "--frames", "70", "--screenshot", shot.string(), "--data-dir", (dir / ("data" + std::to_string(i))).string()},
-                    {}, {noLeakCheck});
+                    {}, {NoLeakCheck()});
     ASSERT_EQ(o.code, 0) << o.err;
     EXPECT_NE(o.err.find("level_start"), std::string::npos) << "the bot's touch started the run: " << o.err;
     shots[i] = ReadAll(shot);
