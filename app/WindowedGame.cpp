@@ -106,9 +106,10 @@ int RunWindowed(const WindowedSettings& settings, const Project::Zarnick::BootSe
     SDL_SetEventFilter(DropPointerEvents, nullptr);
     SDL_FilterEvents(DropPointerEvents, nullptr);  // what arrived while the window opened
   }
-  host.AddDrawSource([](engine::window::DrawList& list) {
+  host.AddDrawSource([&host](engine::window::DrawList& list) {
     engine::window::CollectScene(list, engine::Screen::width, engine::Screen::height);
     engine::window::CollectParticles(list);
+    engine::window::CollectWorldInterface(list, host.fonts(), &host.renderer().textures());
   });
   host.AddOverlay([&host] {
     engine::window::PaintInterface(host.fonts(), host.pixelHeight(), host.pixelsPerPoint(), &host.renderer().textures());

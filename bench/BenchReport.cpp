@@ -197,9 +197,25 @@ std::vector<Row> Build(const Results& r) {
                     "<= 30 ms", *t <= 30e6});
   }
   else missing("Start-up to first frame, headless (whole run)", "<= 30 ms");
+  if (auto load = r.Ns("BM_ProgramLoad", true); load && r.Ns("BM_HeadlessFirstFrame", true)) {
+    const double whole = *r.Ns("BM_HeadlessFirstFrame", true);
+    rows.push_back({"  of which loading the process (--version, for information)", Time(*load), "", "", "-", std::nullopt});
+    rows.push_back({"  the rest: the game's start-up to its first frame (for information)", Time(whole - *load), "", "",
+                    "-", std::nullopt});
+  }
   if (auto m = r.Counter("BM_HeadlessFirstFrame", "peak_rss_mb"))
     rows.push_back({"Peak memory (max RSS), headless", Fmt(*m, "MB"), "", "", "<= 40 MB", *m <= 40.0});
   else missing("Peak memory (max RSS), headless", "<= 40 MB");
+  if (auto t = r.Ns("BM_WindowedFirstFrame", true)) {
+    auto cpu = r.Counter("BM_WindowedFirstFrame", "child_cpu_ms");
+    rows.push_back({"Start-up to first frame, windowed on Xvfb (whole run)", Time(*t), cpu ? "CPU " + Fmt(*cpu, "ms") : "",
+                    "", "<= 300 ms", *t <= 300e6});
+  } else {
+    missing("Start-up to first frame, windowed on Xvfb (whole run)", "<= 300 ms");
+  }
+  if (auto m = r.Counter("BM_WindowedFirstFrame", "peak_rss_mb"))
+    rows.push_back({"Peak memory (max RSS), windowed on Xvfb", Fmt(*m, "MB"), "", "", "<= 200 MB", *m <= 200.0});
+  else missing("Peak memory (max RSS), windowed on Xvfb", "<= 200 MB");
 
   // Measures of the game's own play, once it can shoot.
   if (auto t = r.Ns("BM_FullLevel")) {

@@ -1,7 +1,8 @@
-// The real program, headless, to its first frame: `zarnick --headless --frames 1`, started as
-// a process. The time is the whole run, start to exit, so it bounds the time to the first
-// frame from above; the peak resident set is the kernel's count for the child. The child's CPU
-// time is reported beside it.
+// The real program to its first frame, started as a process: `zarnick --headless --frames 1`,
+// and `zarnick --frames 1` with a window on a virtual display (a private Xvfb server started
+// once for the benchmark, so its own start-up is not counted). The time is the whole run,
+// start to exit, so it bounds the time to the first frame from above; the peak resident set is
+// the kernel's count for the child. The child's CPU time is reported beside it.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <fcntl.h>
@@ -9,11 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -28,17 +32,33 @@ struct RunResult {
   double cpuMs = 0;  // user + system time of the child
 };
 
-RunResult RunOnce(const fs::path& dataDir) {
-  std::vector<std::string> args = {ZARNICK_PROGRAM, "--headless", "--frames", "1", "--data-dir", dataDir.string(),
-                                   "--assets", ZARNICK_BENCH_ASSETS};
+RunResult Spawn(std::vector<std::string> args, const std::string& display);
+
+// `display` empty: headless; else the X display the window opens on.
+RunResult RunOnce(const fs::path& dataDir, const std::string& display = "") {
+  std::vector<std::string> args = {ZARNICK_PROGRAM, "--frames", "1", "--data-dir", dataDir.string(), "--assets",
+                                   ZARNICK_BENCH_ASSETS};
+  if (display.empty()) args.insert(args.begin() + 1, "--headless");
+  return Spawn(std::move(args), display);
+}
+
+RunResult Spawn(std::vector<std::string> args, const std::string& display) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).rfind("DISPLAY=", 0) != 0) env.emplace_back(*e);
+  if (!display.empty()) env.push_back("DISPLAY=" + display);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   RunResult r;
   if (rc != 0) return r;
@@ -52,11 +72,54 @@ RunResult RunOnce(const fs::path& dataDir) {
   return r;
 }
 
-void BM_HeadlessFirstFrame(benchmark::State& state) {
+// A private X server on a free display number, gone with the object.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+      pid_ = 0;
+      close(fds[0]);
+      return;
+    }
+    // The server writes its display number once it accepts clients.
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string name_;
+};
+
+void FirstFrame(benchmark::State& state, const std::string& display) {
   const fs::path dir = fs::temp_directory_path() / ("zarnick-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
   // The first run writes the first saves; later runs start as a returning player's would.
-  if (!RunOnce(dir).ok) {
+  if (!RunOnce(dir, display).ok) {
     state.SkipWithError("the program failed to run");
     fs::remove_all(dir);
     return;
@@ -64,7 +127,7 @@ void BM_HeadlessFirstFrame(benchmark::State& state) {
   long peak = 0;
   double cpu = 0;
   for (auto _ : state) {
-    RunResult r = RunOnce(dir);
+    RunResult r = RunOnce(dir, display);
     if (!r.ok) {
       state.SkipWithError("the program failed to run");
       break;
@@ -78,8 +141,37 @@ void BM_HeadlessFirstFrame(benchmark::State& state) {
   fs::remove_all(dir);
 }
 
+void BM_HeadlessFirstFrame(benchmark::State& state) { FirstFrame(state, ""); }
+
+// The share of the start-up that is the process itself: the loader mapping and binding every
+// linked library (the windowed ones too) and the static set-up, up to the command line, which
+// `--version` answers before anything of the game starts.
+void BM_ProgramLoad(benchmark::State& state) {
+  long peak = 0;
+  for (auto _ : state) {
+    RunResult r = Spawn({ZARNICK_PROGRAM, "--version"}, "");
+    if (!r.ok) {
+      state.SkipWithError("the program failed to run");
+      break;
+    }
+    peak = std::max(peak, r.maxRssKb);
+  }
+  state.counters["peak_rss_mb"] = benchmark::Counter(static_cast<double>(peak) / 1024.0);
+}
+
+void BM_WindowedFirstFrame(benchmark::State& state) {
+  VirtualDisplay display;
+  if (display.name().empty()) {
+    state.SkipWithError("no virtual display (Xvfb) could be started");
+    return;
+  }
+  FirstFrame(state, display.name());
+}
+
 }  // namespace
 
 BENCHMARK(BM_HeadlessFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_ProgramLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_WindowedFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 // the light, the meshes with their colours and the particle billboards. Keeping the scene walk
 // apart from the GL code lets the walk be tested without a context and lets tests submit a
 // known scene directly.
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -56,15 +57,44 @@ struct DrawBillboard {
   glm::vec4 color{1.0f};
 };
 
+// Interface elements of world-space canvases (gate amounts, cube health, floating values) as
+// triangles in the world: drawn after the meshes with the depth test on, so a wall or a cube
+// hides the texts behind it as it hides any other object.
+struct WorldUiVertex {
+  glm::vec3 position{0.0f};
+  float u = 0, v = 0;
+  uint32_t color = 0xffffffffu;  // RGBA, 8 bits each, red in the lowest byte
+};
+
+struct WorldUiBatch {
+  uint32_t texture = 0;  // GL texture name (the font atlas or a sprite's texture)
+  uint32_t firstIndex = 0;
+  uint32_t indexCount = 0;
+};
+
+struct WorldUi {
+  std::vector<WorldUiVertex> vertices;
+  std::vector<uint32_t> indices;
+  std::vector<WorldUiBatch> batches;  // back to front, canvas by canvas
+  void Clear() {
+    vertices.clear();
+    indices.clear();
+    batches.clear();
+  }
+  bool empty() const { return batches.empty(); }
+};
+
 struct DrawList {
   std::vector<DrawView> views;  // drawn in order (cameras by depth)
   DrawLight light;
   std::vector<DrawItem> items;
   std::vector<DrawBillboard> billboards;
+  WorldUi worldUi;
   void Clear() {
     views.clear();
     items.clear();
     billboards.clear();
+    worldUi.Clear();
     light = DrawLight{};
   }
 };

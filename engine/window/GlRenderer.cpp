@@ -144,6 +144,39 @@ void main() {
 }
 )";
 
+// Interface elements of world-space canvases: textured, vertex-coloured, fogged like meshes.
+const char* kWorldUiVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vWorld = aPos;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+const char* kWorldUiFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorld;
+uniform sampler2D uTex;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+  vec4 c = vColor * texture(uTex, vUv);
+  if (c.a <= 0.004) discard;
+  float f = smoothstep(uFog.x, uFog.y, distance(uCamPos, vWorld));
+  fragColor = vec4(mix(c.rgb, uFogColor, f), c.a);
+}
+)";
+
 uint32_t Compile(GLenum type, const char* src, std::string& error) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
@@ -200,7 +233,8 @@ bool GlRenderer::Init() {
   if (meshProgram_) shadowProgram_ = Link(kShadowVs, kShadowFs, error_);
   if (shadowProgram_) skyProgram_ = Link(kSkyVs, kSkyFs, error_);
   if (skyProgram_) billboardProgram_ = Link(kBillboardVs, kBillboardFs, error_);
-  if (!billboardProgram_) {
+  if (billboardProgram_) worldUiProgram_ = Link(kWorldUiVs, kWorldUiFs, error_);
+  if (!worldUiProgram_) {
     Shutdown();
     return false;
   }
@@ -224,6 +258,20 @@ bool GlRenderer::Init() {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(DrawBillboard), reinterpret_cast<void*>(offsetof(DrawBillboard, color)));
   glVertexAttribDivisor(2, 1);
+  glBindVertexArray(0);
+
+  glGenVertexArrays(1, &worldUiVao_);
+  glGenBuffers(1, &worldUiVbo_);
+  glGenBuffers(1, &worldUiIbo_);
+  glBindVertexArray(worldUiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, worldUiVbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, worldUiIbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldUiVertex), reinterpret_cast<void*>(offsetof(WorldUiVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(WorldUiVertex), reinterpret_cast<void*>(offsetof(WorldUiVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WorldUiVertex), reinterpret_cast<void*>(offsetof(WorldUiVertex, color)));
   glBindVertexArray(0);
 
   glGenTextures(1, &shadowTex_);
@@ -324,7 +372,7 @@ void GlRenderer::Shutdown() {
   for (auto& m : meshes_) Free(m);
   for (auto& [key, c] : meshCache_) Free(c.gpu);
   meshCache_.clear();
-  for (uint32_t* p : {&meshProgram_, &shadowProgram_, &skyProgram_, &billboardProgram_})
+  for (uint32_t* p : {&meshProgram_, &shadowProgram_, &skyProgram_, &billboardProgram_, &worldUiProgram_})
     if (*p) {
       glDeleteProgram(*p);
       *p = 0;
@@ -334,7 +382,11 @@ void GlRenderer::Shutdown() {
   if (billboardVbo_) glDeleteBuffers(1, &billboardVbo_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+  if (worldUiVao_) glDeleteVertexArrays(1, &worldUiVao_);
+  if (worldUiVbo_) glDeleteBuffers(1, &worldUiVbo_);
+  if (worldUiIbo_) glDeleteBuffers(1, &worldUiIbo_);
   emptyVao_ = billboardVao_ = billboardVbo_ = shadowFbo_ = shadowTex_ = 0;
+  worldUiVao_ = worldUiVbo_ = worldUiIbo_ = 0;
   ready_ = false;
 }
 
@@ -467,9 +519,47 @@ void GlRenderer::DrawView(const DrawList& list, const engine::window::DrawView& 
     for (size_t i : blended) draw(list.items[i]);
     glDepthMask(GL_TRUE);
   }
+  DrawWorldUi(list, view);
   DrawBillboards(list, view);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
+}
+
+void GlRenderer::DrawWorldUi(const DrawList& list, const engine::window::DrawView& view) {
+  const WorldUi& ui = list.worldUi;
+  if (ui.empty()) return;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  // Texts lie on the faces of their gates and cubes: pulled a little towards the eye so that
+  // they win against the face they sit on, never against a wall in front of them.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -4.0f);
+  glUseProgram(worldUiProgram_);
+  SetMat4(worldUiProgram_, "uViewProj", view.projection * view.view);
+  SetVec3(worldUiProgram_, "uCamPos", view.position);
+  SetVec3(worldUiProgram_, "uFogColor", list.light.fogColor);
+  glUniform2f(U(worldUiProgram_, "uFog"), list.light.fogStart, list.light.fogEnd);
+  glUniform1i(U(worldUiProgram_, "uTex"), 1);
+  glBindVertexArray(worldUiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, worldUiVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.vertices.size() * sizeof(WorldUiVertex)), ui.vertices.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, worldUiIbo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.indices.size() * sizeof(uint32_t)), ui.indices.data(), GL_STREAM_DRAW);
+  glActiveTexture(GL_TEXTURE1);
+  for (const WorldUiBatch& b : ui.batches) {
+    glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : textures_.White());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint32_t)));
+    ++stats_.worldUiBatchesDrawn;
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(0);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::DrawBillboards(const DrawList& list, const engine::window::DrawView& view) {

@@ -1,7 +1,7 @@
 #pragma once
 // Forward renderer on OpenGL 3.3 core: a sky gradient, lit meshes (material colour times main
-// texture) with a soft shadow from one directional light, alpha-blended meshes and round
-// particle billboards.
+// texture) with a soft shadow from one directional light, alpha-blended meshes, the interface
+// of world-space canvases (depth-tested) and round particle billboards.
 // Needs a current GL context for its whole life (created by the window host).
 #include <array>
 #include <cstdint>
@@ -33,6 +33,7 @@ class GlRenderer {
   struct Stats {
     int meshesDrawn = 0;
     int billboardsDrawn = 0;
+    int worldUiBatchesDrawn = 0;
   };
   const Stats& lastStats() const { return stats_; }
   // GPU copies of textures, shared with the interface drawing.
@@ -56,12 +57,14 @@ class GlRenderer {
   void DrawView(const DrawList& list, const engine::window::DrawView& view, const glm::mat4& lightViewProj, int width, int height);
   void DrawSky(const DrawLight& light);
   void DrawBillboards(const DrawList& list, const engine::window::DrawView& view);
+  void DrawWorldUi(const DrawList& list, const engine::window::DrawView& view);
   glm::mat4 LightViewProjection(const DrawList& list) const;
 
   bool ready_ = false;
   std::string error_;
   std::array<GpuMesh, static_cast<size_t>(MeshShape::Count)> meshes_{};
-  uint32_t meshProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0, billboardProgram_ = 0;
+  uint32_t meshProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0, billboardProgram_ = 0, worldUiProgram_ = 0;
+  uint32_t worldUiVao_ = 0, worldUiVbo_ = 0, worldUiIbo_ = 0;
   uint32_t emptyVao_ = 0;
   uint32_t billboardVao_ = 0, billboardVbo_ = 0;
   uint32_t shadowFbo_ = 0, shadowTex_ = 0;

@@ -26,6 +26,16 @@ bool ToShape(PrimitiveType type, MeshShape& out) {
 
 glm::vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
+// The "Gate" shader's look: its "_Float1" says how open the gate is, from 1 (the material's
+// colour as set) to 0 (closed: greyed and faded, so a gate already passed reads as spent).
+glm::vec4 GateLook(const Material& mat) {
+  const float open = std::clamp(mat.GetFloat("_Float1"), 0.0f, 1.0f);
+  const glm::vec4 c = mat.color.vec();
+  const float luma = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+  const glm::vec3 closed(0.45f + 0.3f * luma);
+  return {glm::mix(closed, glm::vec3(c), open), glm::mix(std::min(c.a, 0.22f), c.a, open)};
+}
+
 }  // namespace
 
 void CollectScene(DrawList& list, int screenWidth, int screenHeight) {
@@ -71,7 +81,7 @@ void CollectScene(DrawList& list, int screenWidth, int screenHeight) {
     item.model = mr->transform()->localToWorldMatrix();
     Material* mat = mr->sharedMaterial();
     Color c = mat ? mat->color : Color(1.0f, 0.0f, 1.0f, 1.0f);  // no material: the classic magenta
-    item.color = c.vec();
+    item.color = mat && mat->shader == "Gate" ? GateLook(*mat) : c.vec();
     if (mat) item.texture = mat->mainTexture.get();
     // The transparent queue blends even at full alpha, so fades that start at 1 do not pop.
     if (mat && mat->renderQueue >= 3000 && item.color.a >= 0.999f) item.color.a = 0.998f;

@@ -180,20 +180,92 @@ void PaintText(const Painter& p, const UiFonts& fonts, const Text& text, const g
   p.dl->AddText(font, sizePt, pos, Painter::Col(color), s);
 }
 
+void PaintItem(const Painter& p, const UiFonts& fonts, GlTextureCache* textures, const UiDrawItem& item, const glm::vec2 c[4]) {
+  if (const auto* img = dynamic_cast<const engine::Image*>(item.graphic)) PaintImage(p, textures, *img, c, item.color);
+  else if (const auto* raw = dynamic_cast<const RawImage*>(item.graphic)) {
+    // Named texture asset; a name that finds none draws the plain colour.
+    Texture* texture = raw->texture.empty() ? nullptr : Assets::Get<Texture>(raw->texture);
+    UnitRect(p, c, SourceOf(textures, texture, Rect(0, 0, 1, 1)), 0, 0, 1, 1, Painter::Col(item.color));
+  } else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) PaintText(p, fonts, *text, c, item.color);
+}
+
+glm::vec3 Lerp4(const glm::vec3 c[4], float u, float v) {
+  glm::vec3 bottom = glm::mix(c[0], c[3], u), top = glm::mix(c[1], c[2], u);
+  return glm::mix(bottom, top, v);
+}
+
 }  // namespace
 
 void PaintInterface(const UiFonts& fonts, int pixelHeight, float pixelsPerPoint, GlTextureCache* textures) {
   Painter p{ImGui::GetBackgroundDrawList(), static_cast<float>(pixelHeight), pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f};
   for (const UiDrawItem& item : engine::DrawList()) {
-    if (!item.graphic || item.color.a <= 0.001f) continue;
+    if (!item.graphic || item.worldSpace || item.color.a <= 0.001f) continue;
     glm::vec2 c[4];
     if (!ScreenCorners(item, c)) continue;
-    if (const auto* img = dynamic_cast<const engine::Image*>(item.graphic)) PaintImage(p, textures, *img, c, item.color);
-    else if (const auto* raw = dynamic_cast<const RawImage*>(item.graphic)) {
-      // Named texture asset; a name that finds none draws the plain colour.
-      Texture* texture = raw->texture.empty() ? nullptr : Assets::Get<Texture>(raw->texture);
-      UnitRect(p, c, SourceOf(textures, texture, Rect(0, 0, 1, 1)), 0, 0, 1, 1, Painter::Col(item.color));
-    } else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) PaintText(p, fonts, *text, c, item.color);
+    PaintItem(p, fonts, textures, item, c);
+  }
+}
+
+void CollectWorldInterface(DrawList& list, const UiFonts& fonts, GlTextureCache* textures) {
+  // The font atlas and ImGui's shared drawing data exist once the first ImGui frame has begun.
+  if (!ImGui::GetCurrentContext() || ImGui::GetFrameCount() == 0) return;
+  const ImTextureID fontTexture = ImGui::GetIO().Fonts->TexID;
+  if (!fontTexture) return;
+
+  std::vector<UiDrawItem> items;
+  for (UiDrawItem& item : engine::DrawList())
+    if (item.graphic && item.worldSpace && item.color.a > 0.001f) items.push_back(item);
+  if (items.empty()) return;
+  // Texts do not write depth, so canvases go back to front; within a canvas the model's order.
+  if (const Camera* cam = Camera::main()) {
+    const glm::vec3 eye = cam->transform()->position();
+    auto distance = [&](const UiDrawItem& i) { return i.canvas ? glm::distance(i.canvas->transform()->position(), eye) : 0.0f; };
+    std::stable_sort(items.begin(), items.end(), [&](const UiDrawItem& a, const UiDrawItem& b) {
+      float da = distance(a), db = distance(b);
+      return da != db ? da > db : a.canvas < b.canvas;
+    });
+  }
+
+  // Each element is drawn by the overlay's own code into a private draw list, in a flat space
+  // the size it has on screen (so text is set from the font size that suits it); its vertices
+  // are then carried onto the element's world rectangle.
+  ImDrawList dl(ImGui::GetDrawListSharedData());
+  dl._ResetForNewFrame();
+  dl.PushTextureID(fontTexture);
+  dl.PushClipRect(ImVec2(-1e7f, -1e7f), ImVec2(1e7f, 1e7f));
+  std::vector<glm::vec3> world;
+  for (const UiDrawItem& item : items) {
+    glm::vec2 s[4];
+    if (!ScreenCorners(item, s)) continue;
+    const float w = glm::distance(s[0], s[3]), h = glm::distance(s[0], s[1]);
+    if (w < 0.5f || h < 0.5f) continue;
+    const glm::vec2 flat[4] = {{0, 0}, {0, h}, {w, h}, {w, 0}};
+    Painter p{&dl, h, 1.0f};
+    const int first = dl.VtxBuffer.Size;
+    PaintItem(p, fonts, textures, item, flat);
+    for (int i = first; i < dl.VtxBuffer.Size; ++i) {
+      const ImVec2 q = dl.VtxBuffer[i].pos;
+      world.push_back(Lerp4(item.corners, q.x / w, (h - q.y) / h));
+    }
+  }
+
+  WorldUi& out = list.worldUi;
+  const uint32_t base = static_cast<uint32_t>(out.vertices.size());
+  for (int i = 0; i < dl.VtxBuffer.Size; ++i) {
+    const ImDrawVert& v = dl.VtxBuffer[i];
+    out.vertices.push_back({world[static_cast<size_t>(i)], v.uv.x, v.uv.y, v.col});
+  }
+  for (const ImDrawCmd& cmd : dl.CmdBuffer) {
+    if (cmd.ElemCount == 0 || cmd.UserCallback) continue;
+    const uint32_t texture = static_cast<uint32_t>(reinterpret_cast<intptr_t>(cmd.GetTexID()));
+    const uint32_t firstIndex = static_cast<uint32_t>(out.indices.size());
+    for (unsigned int k = 0; k < cmd.ElemCount; ++k)
+      out.indices.push_back(base + cmd.VtxOffset + dl.IdxBuffer[static_cast<int>(cmd.IdxOffset + k)]);
+    if (!out.batches.empty() && out.batches.back().texture == texture &&
+        out.batches.back().firstIndex + out.batches.back().indexCount == firstIndex)
+      out.batches.back().indexCount += cmd.ElemCount;
+    else
+      out.batches.push_back({texture, firstIndex, cmd.ElemCount});
   }
 }
 

@@ -2,8 +2,8 @@
 // Draws the interface model with Dear ImGui draw lists, behind every ImGui window: images as
 // quads of their sprite's part of its texture tinted by their colour (a plain colour without a
 // sprite; straight and radial fills included), raw images as their whole named texture, texts
-// in the DejaVu font at the element's size. World-space canvases go through their camera;
-// overlay canvases are screen pixels already. Drawing order is the model's (sorting order, then hierarchy).
+// in the DejaVu font at the element's size. Overlay canvases are screen pixels already;
+// world-space canvases become world geometry that the renderer draws with the depth test. Drawing order is the model's (sorting order, then hierarchy).
 #include <map>
 #include <string>
 
@@ -20,10 +20,15 @@ struct PointRect {
   bool empty() const { return x1 <= x0 || y1 <= y0; }
 };
 
-// Draws every element of the model into ImGui's background draw list. `pixelHeight` and
-// `pixelsPerPoint` convert the model's pixels (origin bottom-left) to ImGui's points. Textures
-// come from `textures` (the renderer's cache); without one every image is its plain colour.
+// Draws every element of the overlay canvases into ImGui's background draw list. `pixelHeight`
+// and `pixelsPerPoint` convert the model's pixels (origin bottom-left) to ImGui's points.
+// Textures come from `textures` (the renderer's cache); without one every image is its plain colour.
 void PaintInterface(const UiFonts& fonts, int pixelHeight, float pixelsPerPoint, GlTextureCache* textures);
+
+// The elements of world-space canvases as world geometry for the 3D pass (DrawList::worldUi),
+// drawn the way the overlay draws its own, but hidden behind nearer objects. Needs the ImGui
+// context of the window host (its font atlas); before the first ImGui frame it adds nothing.
+void CollectWorldInterface(DrawList& list, const UiFonts& fonts, GlTextureCache* textures);
 
 // Particles of every enabled particle system, as billboards.
 void CollectParticles(DrawList& list);

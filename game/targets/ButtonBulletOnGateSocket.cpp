@@ -75,11 +75,16 @@ void ButtonBulletOnGateSocket::GateSocket_BulletButtonClick() {
     Tweens::DOLocalMoveZ(transform(), EndPos, 0.1f).SetEase(Ease::Linear).OnComplete([this] {
       // The value is read now, so a merge during the down move counts for this press; a
       // press already under way completes even when the cadence has been stopped.
-      if (_parentGate) _parentGate->AddAmount(Value());
-      if (_parentJackpotCube) _parentJackpotCube->Damage(Value());
-      if (_parentHexagonObstacle) _parentHexagonObstacle->Damage(Value());
-      if (_parentMiddleAreaGate && _parentMiddleAreaGate->GateSlider) _parentMiddleAreaGate->GateSlider->SliderIncrease(Value());
-      SpawnMoveUpText(0.2f, 1.0f);
+      const int value = Value();
+      // The press that breaks a jackpot cube or a drum gives this button back to the pool
+      // (value 0, new parent) before its text shows: the text shows what was pressed, where.
+      const glm::vec3 pressedAt = transform()->position();
+      if (_parentGate) _parentGate->AddAmount(value);
+      if (_parentJackpotCube) _parentJackpotCube->Damage(value);
+      if (_parentHexagonObstacle) _parentHexagonObstacle->Damage(value);
+      if (_parentMiddleAreaGate && _parentMiddleAreaGate->GateSlider) _parentMiddleAreaGate->GateSlider->SliderIncrease(value);
+      SpawnMoveUpText(pressedAt, value, 0.2f, 1.0f);
+      if (!gameObject()->activeSelf()) return;  // pooled by the press: its next life starts at rest
       if (Hand* hand = ActiveHand()) hand->SocketHandReturnFirstPos();
       Tweens::DOLocalMoveZ(transform(), StartPos, 0.15f).SetEase(Ease::Linear);
     });
@@ -100,12 +105,15 @@ void ButtonBulletOnGateSocket::CollectableSocket_BulletButtonClick(Hand* hand, f
 }
 
 void ButtonBulletOnGateSocket::SpawnMoveUpText(float upValue, float scaleMultiplay) {
+  SpawnMoveUpText(transform()->position(), Value(), upValue, scaleMultiplay);
+}
+
+void ButtonBulletOnGateSocket::SpawnMoveUpText(glm::vec3 pos, int value, float upValue, float scaleMultiplay) {
   MoveUpText* text = Stellkit::ManagerPool::Spawn(_moveUpText.get());
   if (!text) return;
-  const glm::vec3 pos = transform()->position();
   text->transform()->SetPosition(pos + glm::vec3(0.0f, 1.0f, 0.0f) * upValue - glm::vec3(0.0f, 0.0f, 1.0f) * 0.5f);
   text->gameObject()->SetActive(true);
-  text->SetTargetText("+" + std::to_string(Value()), scaleMultiplay);
+  text->SetTargetText("+" + std::to_string(value), scaleMultiplay);
 }
 
 void ButtonBulletOnGateSocket::ParameterReset() {

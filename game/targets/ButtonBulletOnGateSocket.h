@@ -2,6 +2,8 @@
 // The press cycle of a button seated in a target's socket: the socket's hand presses it every
 // `timer` seconds, and each press applies the button's value to the target and shows a
 // floating "+value". A button without a target is never pressed.
+#include <glm/vec3.hpp>
+
 #include "engine/Component.h"
 #include "targets/ButtonCustomize.h"
 #include "targets/MoveUpText.h"
@@ -54,6 +56,8 @@ class ButtonBulletOnGateSocket : public engine::MonoBehaviour {
   void ParameterReset();
 
  private:
+  // The floating text of a press whose button may be gone by the time it shows.
+  void SpawnMoveUpText(glm::vec3 pos, int value, float upValue, float scaleMultiplay);
   Hand* ActiveHand() const;
   int Value() const;
 };

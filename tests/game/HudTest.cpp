@@ -2,6 +2,7 @@
 // panel's fade with its Continue button, and the step to the next level. Clicks go through the
 // pointer and the interface hit test, as a player's would.
 #include <fstream>
+#include <functional>
 
 #include "GameTestScene.h"
 #include "engine/input/Input.h"
@@ -13,6 +14,9 @@
 #include "flow/Signals.h"
 #include "jackpot/Money.h"
 #include "jackpot/MoneyFlow.h"
+#include "player/PlayerSpawner.h"
+#include "player/PlayerUpgrade.h"
+#include "ui/ButtonManager.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -199,6 +203,77 @@ TEST_F(Hud, ThePowerButtonBuysBeforeTheRunAndTheShopFollows) {
   EXPECT_EQ(power->costText->text, std::to_string(shop->Power->GetUpgradeValue(1).money)) << "the next row's price";
   EXPECT_EQ(power->levelText->text, "Level " + std::to_string(shop->Power->GetUpgradeValue(1).level));
   EXPECT_EQ(Offered(), "fireRate power ") << "a press on the shop does not start the run";
+}
+
+// Each shop button's click runs its purchase, its pulse and the shop's refresh, as the scene
+// wires it: the price is paid, the level rises, the new value is in force, the button shows the
+// next row. Fire rate before the run; range and income on the win panel.
+TEST_F(Hud, EveryShopButtonBuysItsUpgradeAndTheShopFollows) {
+  SaveProgress(1, 1000);
+  Load();
+  auto* shop = ui->buttonManager.get();
+  PlayerData* player = shop->playerData;
+  GameManager* game = ui->_gameManager;
+  auto* spawner = engine::FindObjectOfType<PlayerSpawner>();
+  auto* upgrade = engine::FindObjectOfType<PlayerUpgrade>();
+  ASSERT_NE(spawner, nullptr);
+  ASSERT_NE(upgrade, nullptr);
+  struct Case {
+    const char* name;
+    UpgradeType type;
+    UpgradeButton* button;
+    UpgradesConfigData* table;
+    std::function<float()> value;  // what the purchase sets
+    float expected;                 // from the table's first row
+    bool afterWin;
+  } cases[] = {
+      {"fire rate", UpgradeType::FireRate, shop->upgradeFireRate, shop->FireRate, [&] { return spawner->shooterFreq; },
+       shop->FireRate->GetUpgradeValue(0).amount, false},
+      {"range", UpgradeType::Range, shop->upgradeRange, shop->Range, [&] { return spawner->bulletTargetDistance; },
+       upgrade->minRange + shop->Range->GetUpgradeValue(0).amount, true},
+      {"income", UpgradeType::Income, shop->upgradeIncome, shop->Income, [&] { return game->IncomeParameter; },
+       shop->Income->GetUpgradeValue(0).amount, true},
+  };
+  bool won = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.afterWin && !won) {
+      engine::InputBackend::Tap({270, 600}, 1);  // the run starts
+      host.RunFrames(3);
+      Signals::GameSignal::StopOnFinish().Raise();
+      host.RunSeconds(0.3f);
+      won = true;
+      ASSERT_EQ(Offered(), "range income ");
+    }
+    const int before = game->gameData->currency;
+    const int price = c.table->GetUpgradeValue(0).money;
+    ASSERT_EQ(player->GetUpgradeLevel(c.type), 0);
+    ASSERT_TRUE(c.button->upgradeButton->interactable);
+    Click(c.button->upgradeButton);
+    EXPECT_EQ(player->GetUpgradeLevel(c.type), 1);
+    EXPECT_EQ(game->gameData->currency, before - price);
+    EXPECT_EQ(ui->currencyText->text, std::to_string(before - price));
+    EXPECT_FLOAT_EQ(c.value(), c.expected);
+    EXPECT_EQ(c.button->costText->text, std::to_string(c.table->GetUpgradeValue(1).money)) << "the next row's price";
+    EXPECT_EQ(c.button->levelText->text, "Level " + std::to_string(c.table->GetUpgradeValue(1).level));
+  }
+}
+
+// A button the player cannot afford shows the disabled sprite and a click on it buys nothing.
+TEST_F(Hud, AnUnaffordableShopButtonIgnoresItsClick) {
+  SaveProgress(1, 10);
+  Load();
+  auto* shop = ui->buttonManager.get();
+  for (UpgradeButton* button : {shop->upgradeFireRate.get(), shop->upgradePower.get()}) {
+    SCOPED_TRACE(button->gameObject()->name);
+    EXPECT_FALSE(button->upgradeButton->interactable);
+    EXPECT_EQ(button->BGImage->sprite.get(), button->disableSp.get());
+    Click(button->upgradeButton);
+  }
+  EXPECT_EQ(shop->playerData->GetUpgradeLevel(UpgradeType::FireRate), 0);
+  EXPECT_EQ(shop->playerData->GetUpgradeLevel(UpgradeType::Power), 0);
+  EXPECT_EQ(ui->_gameManager->gameData->currency, 10);
+  EXPECT_EQ(Offered(), "fireRate power ") << "a press on a disabled button does not start the run either";
 }
 
 }  // namespace

@@ -306,6 +306,26 @@ TEST_F(JackpotTest, DamagePastZeroShowsTheNegativeHealthAndPaysItsMoneyOnce) {
   }
 }
 
+// The press that breaks the cube gives its own button back to the pool; its floating text
+// still shows the pressed value, where the button was pressed.
+TEST_F(JackpotTest, ThePressThatBreaksTheCubeShowsThePressedValue) {
+  JackpotCube* cube = MakeCube(nullptr, 10, 0, 4, 1);
+  host.Step();
+  ButtonBullet* seated = Seat(cube->Sockets[0], 5);
+  ASSERT_LE(cube->Health, 0) << "the first press broke it";
+  EXPECT_TRUE(Idle(seated));
+  std::vector<MoveUpText*> texts;
+  for (MoveUpText* t : engine::FindObjectsOfType<MoveUpText>())
+    if (t != moveUpText) texts.push_back(t);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->TargetText->text, "+5");
+  EXPECT_NEAR(texts[0]->transform()->position().z, cube->transform()->position().z - 1.1f - 0.5f, 0.3f)
+      << "at the cube's socket, not where the pool keeps the button";
+  const glm::vec3 pooledAt = seated->transform()->localPosition();
+  host.RunFrames(30);
+  EXPECT_EQ(seated->transform()->localPosition(), pooledAt) << "no return move on a pooled button";
+}
+
 TEST_F(JackpotTest, ABrokenCubeThrowsEverySocketAndFragmentAndIsGoneAfterTwoSeconds) {
   JackpotCube* cube = MakeCube(nullptr, 10, 2, 6);
   host.Step();

@@ -96,4 +96,37 @@ TEST_F(SceneDrawSource, CamerasByDepthAndOnlyTheFirstClearsTheSky) {
   EXPECT_EQ(list.light.skyTop, glm::vec3(0.9f, 0.5f, 0.2f)) << "the scene's own background";
 }
 
+// The gate shader reads "_Float1" as how open the gate is: open shows the material's colour,
+// closed a faint grey, halfway between the two; other shaders ignore the float.
+TEST_F(SceneDrawSource, TheGateShaderShowsAClosedGateGreyAndFaint) {
+  Mesh* cube = Mesh::GetPrimitive(PrimitiveType::Cube);
+  Material* gate = Mat("GateGreen", {0.2f, 0.85f, 0.35f, 0.55f}, 3000);
+  gate->shader = "Gate";
+  gate->SetFloat("_Float1", 1.0f);
+  MeshRenderer* open = Make("open", cube, gate, {0, 0, 0});
+  MeshRenderer* closed = Make("closed", cube, gate, {3, 0, 0});
+  MeshRenderer* half = Make("half", cube, gate, {6, 0, 0});
+  closed->material()->SetFloat("_Float1", 0.0f);  // what a gate's close does
+  half->material()->SetFloat("_Float1", 0.5f);
+  Material* plain = Mat("Plain", {0.2f, 0.85f, 0.35f, 1});
+  plain->SetFloat("_Float1", 0.0f);
+  Make("plain", cube, plain, {9, 0, 0});
+
+  DrawList list;
+  engine::window::CollectScene(list, 540, 960);
+  ASSERT_EQ(list.items.size(), 4u);
+  const glm::vec4 o = list.items[0].color, c = list.items[1].color, h = list.items[2].color;
+  EXPECT_NEAR(o.g, 0.85f, 1e-3f);
+  EXPECT_NEAR(o.a, 0.55f, 1e-3f);
+  EXPECT_NEAR(c.r, c.g, 1e-4f) << "grey";
+  EXPECT_NEAR(c.g, c.b, 1e-4f);
+  EXPECT_LT(c.a, 0.3f) << "faint";
+  EXPECT_FALSE(list.items[1].castShadow);
+  EXPECT_GT(h.g - h.r, 0.0f);
+  EXPECT_LT(h.g - h.r, o.g - o.r) << "halfway is paler than open";
+  EXPECT_NEAR(list.items[3].color.g, 0.85f, 1e-3f) << "not a gate: the float means nothing";
+  EXPECT_EQ(list.items[3].color.a, 1.0f);
+  EXPECT_NEAR(open->sharedMaterial()->GetFloat("_Float1"), 1.0f, 0.0f) << "the shared material stays open";
+}
+
 }  // namespace

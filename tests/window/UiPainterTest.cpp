@@ -1,11 +1,17 @@
 #include "engine/window/UiPainter.h"
 
+#include <array>
+
 #include "WindowFixture.h"
 #include "engine/Assets.h"
 #include "engine/DebugOptions.h"
 #include "engine/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/camera/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
+#include "engine/window/SceneDrawSource.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -153,6 +159,76 @@ TEST_F(UiPainterTest, SpritesAndRawImagesShowTheirPartOfTheTextureTintedByTheirC
   auto beyondFill = At(img, 180, 430);
   EXPECT_NE(Dominant(beyondFill), 'g') << "beyond the fill " << beyondFill;
   EXPECT_FALSE(isWhite(beyondFill)) << beyondFill;
+}
+
+// A world-space canvas (a gate's amount on its panel) is part of the 3D scene: a cube between
+// it and the camera hides the part behind it, texts included, while the rest shows.
+TEST_F(UiPainterTest, WorldSpaceCanvasesAreHiddenBehindNearerObjects) {
+  auto* camGo = GameObject::Create("Main Camera");
+  camGo->tag = "MainCamera";
+  auto* cam = camGo->AddComponent<Camera>();
+  cam->fieldOfView = 60.0f;
+  camGo->transform()->SetPosition({0, 0, -10});
+  host.AddDrawSource([this](window::DrawList& list) {
+    window::CollectScene(list, host.pixelWidth(), host.pixelHeight());
+    window::CollectWorldInterface(list, host.fonts(), &host.renderer().textures());
+  });
+
+  auto* gate = GameObject::Create("GateCanvas");
+  gate->SetActive(false);  // a world-space canvas from the start, as a template declares it
+  auto* rt = gate->AddComponent<RectTransform>();
+  gate->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+  rt->sizeDelta = {400, 200};
+  gate->transform()->SetLocalScale(glm::vec3(0.01f));  // 4 x 2 world units at z = 0
+  auto stretch = [&](const char* name) {
+    auto* go = GameObject::Create(name, gate->transform());
+    auto* r = go->AddComponent<RectTransform>();
+    r->anchorMin = {0, 0};
+    r->anchorMax = {1, 1};
+    r->sizeDelta = {0, 0};
+    return go;
+  };
+  stretch("Panel")->AddComponent<engine::Image>()->color = Color(0, 0.8f, 0, 1);
+  auto* amount = stretch("Amount")->AddComponent<Text>();
+  amount->text = "888";
+  amount->fontSize = 150;
+  amount->alignment = TextAnchor::MiddleCenter;
+  amount->color = Color(1, 1, 1, 1);
+  gate->SetActive(true);
+
+  // An opaque red wall in front of the canvas's left half.
+  auto* wall = GameObject::Create("Wall");
+  wall->transform()->SetPosition({-1.1f, 0, -3});
+  wall->transform()->SetLocalScale({1.6f, 3, 0.2f});
+  wall->AddComponent<MeshFilter>()->sharedMesh = Mesh::GetPrimitive(PrimitiveType::Cube);
+  auto* red = Assets::Create<Material>("WallRed");
+  red->color = Color(0.9f, 0.1f, 0.1f, 1);
+  wall->AddComponent<MeshRenderer>()->SetSharedMaterial(red);
+
+  Render();  // the font atlas is made with the first ImGui frame
+  const auto& img = Render();
+  EXPECT_GT(host.renderer().lastStats().worldUiBatchesDrawn, 0);
+  auto screen = [&](glm::vec3 p) { return glm::vec2(cam->WorldToScreenPoint(p)); };
+  // Count white (text) and green (panel) pixels over a part of the canvas.
+  auto count = [&](float x0, float x1) {
+    int white = 0, green = 0, redPx = 0;
+    glm::vec2 lo = screen({x0, -0.9f, 0}), hi = screen({x1, 0.9f, 0});
+    for (int y = static_cast<int>(lo.y); y < static_cast<int>(hi.y); y += 2)
+      for (int x = static_cast<int>(lo.x); x < static_cast<int>(hi.x); x += 2) {
+        auto c = At(img, static_cast<float>(x), static_cast<float>(y));
+        if (c.r > 200 && c.g > 200 && c.b > 200) ++white;
+        else if (Dominant(c) == 'g') ++green;
+        else if (Dominant(c) == 'r') ++redPx;
+      }
+    return std::array<int, 3>{white, green, redPx};
+  };
+  auto behind = count(-1.9f, -0.7f);  // behind the wall
+  auto open = count(0.7f, 1.9f);      // in the open
+  EXPECT_EQ(behind[0], 0) << "no text shows through the wall";
+  EXPECT_EQ(behind[1], 0) << "nor the panel";
+  EXPECT_GT(behind[2], 0);
+  EXPECT_GT(open[0], 10) << "the text in the open shows";
+  EXPECT_GT(open[1], 10) << "on its panel";
 }
 
 TEST_F(UiPainterTest, DebugConsoleTogglesWithF1AndRunsTheOperationOfItsButton) {
