@@ -104,7 +104,7 @@ struct AssetSearch {
   std::optional<fs::path> found;
 };
 
-AssetSearch FindAssets(const char* argv0) {
+AssetSearch SearchAssets(const char* argv0) {
   std::error_code ec;
   fs::path exe = fs::canonical("/proc/self/exe", ec);
   if (ec) exe = fs::weakly_canonical(fs::absolute(argv0), ec);
@@ -121,8 +121,17 @@ AssetSearch FindAssets(const char* argv0) {
   return search;
 }
 
+// The folder to read: the one named on the command line, else the one found (else the first
+// place looked in, so that what reads it names that place).
+fs::path FindAssets(const char* argv0, const std::string& flag) {
+  if (!flag.empty()) return flag;
+  AssetSearch search = SearchAssets(argv0);
+  return search.found ? *search.found : search.tried.front();
+}
+
 // The usual shape of a program's help: a metavariable after each option and its default at the
-// end of its line, flags read "off". Applied to every option, also ones added later.
+// end of its line, flags read "off". Applied to every option, also ones added later; only the
+// help shows any of it.
 void ApplyHelpConventions(CLI::App& cli, const std::string& assetsDefault) {
   static const std::map<std::string, std::string> metavars = {
       {"--seed", "S"},      {"--screenshot", "FILE"}, {"--data-dir", "DIR"}, {"--assets", "DIR"}, {"--safe-area", "L,B,R,T"},
@@ -169,11 +178,11 @@ int Run(int argc, char** argv) {
   cli.add_option("--data-dir", opt.dataDir, "Folder for saves and preferences (default: $XDG_DATA_HOME/zarnick)");
   cli.add_option("--assets", opt.assets, "Folder of the game's assets");
   cli.add_option("--safe-area", opt.safeArea, "Simulate a notch: insets L,B,R,T in pixels (default: the whole window)");
-  const AssetSearch assets = FindAssets(argv[0]);
-  ApplyHelpConventions(cli, assets.found ? assets.found->string() : "none found");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
+    const AssetSearch assets = SearchAssets(argv[0]);
+    ApplyHelpConventions(cli, assets.found ? assets.found->string() : "none found");
     return cli.exit(e);
   } catch (const CLI::CallForVersion& e) {
     return cli.exit(e);
@@ -212,20 +221,17 @@ int Run(int argc, char** argv) {
 
   engine::MainThread::SetMainThread();
   if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(fs::absolute(opt.dataDir));
-  if (!opt.assets.empty()) {
-    if (std::error_code ec; !fs::is_directory(opt.assets, ec)) {
-      std::fprintf(stderr, "zarnick: --assets: no folder \"%s\"\n", opt.assets.c_str());
-      return 2;
-    }
-    engine::Assets::SetRoot(opt.assets);
-  } else if (assets.found) {
-    engine::Assets::SetRoot(*assets.found);
-  } else {
+  if (std::error_code ec; !opt.assets.empty() && !fs::is_directory(opt.assets, ec)) {
+    std::fprintf(stderr, "zarnick: --assets: no folder \"%s\"\n", opt.assets.c_str());
+    return 2;
+  }
+  if (const AssetSearch assets = SearchAssets(argv[0]); opt.assets.empty() && !assets.found) {
     std::string tried;
     for (const fs::path& dir : assets.tried) tried += (tried.empty() ? "" : ", ") + dir.string();
     std::fprintf(stderr, "zarnick: no assets folder found (looked in %s); name one with --assets DIR\n", tried.c_str());
     return 1;
   }
+  engine::Assets::SetRoot(FindAssets(argv[0], opt.assets));
   engine::Random::InitState(opt.seed);
 
   Project::Zarnick::BootSettings boot;
