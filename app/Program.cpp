@@ -130,22 +130,22 @@ fs::path FindAssets(const char* argv0, const std::string& flag) {
 }
 
 // The usual shape of a program's help: a metavariable after each option and its default at the
-// end of its line, flags read "off". Applied to every option, also ones added later; only the
-// help shows any of it.
+// end of its line. Applied to every option, also ones added later; only the help shows it.
 void ApplyHelpConventions(CLI::App& cli, const std::string& assetsDefault) {
   static const std::map<std::string, std::string> metavars = {
       {"--seed", "S"},      {"--screenshot", "FILE"}, {"--data-dir", "DIR"}, {"--assets", "DIR"}, {"--safe-area", "L,B,R,T"},
-      {"--record", "FILE"}, {"--replay", "FILE"}};
+      {"--record", "FILE"}, {"--replay", "FILE"},     {"--validate", "[FILE...]"}};
   if (CLI::Option* assets = cli.get_option_no_throw("--assets")) assets->default_str(assetsDefault);
   for (CLI::Option* o : cli.get_options()) {
     const std::string name = o->get_lnames().empty() ? o->get_name() : "--" + o->get_lnames().front();
     if (name == "--help" || name == "--version") continue;
-    const bool flag = o->get_expected_min() == 0;
+    // A flag takes no value; an option that may stand alone (a bare --validate) is off unless given.
+    const bool flag = o->get_expected_max() == 0;
     std::string description = o->get_description();
     if (description.find("(default") == std::string::npos) {
-      std::string value = o->get_default_str();
-      if (flag) value = "off";
-      description += " (default: " + (value.empty() ? std::string("none") : value) + ")";
+      std::string value = flag ? "" : o->get_default_str();
+      if (value.empty()) value = o->get_expected_min() == 0 ? "off" : "none";
+      description += " (default: " + value + ")";
       o->description(description);
     }
     if (flag) continue;
