@@ -4,8 +4,11 @@
 // Every live object holds a slot in a global table; a reference is {index, generation} and is
 // validated on every access (the shape of Box2D's body ids), so a reference to a destroyed
 // object reads as none and a reused slot never aliases an old reference. Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -48,6 +51,36 @@ inline size_t g_objectSlotCount = 0;
 // Counts freed objects. While it stands still, nothing that was alive has gone, which lets
 // hot loops skip re-validating handles they checked before.
 inline uint64_t g_objectFreeCount = 0;
+
+// dynamic_cast<T*>(p), remembered per dynamic type. A cast from one base to T lands at the same
+// offset (or fails) for every object of one complete type, so the answer for a type seen
+// before is a table look-up; such casts run on every frame's hot paths (component look-ups),
+// and a failing one costs a walk of the type's bases with name compares.
+template <class T, class From>
+T* CachedCast(From* p) {
+  if constexpr (std::is_base_of_v<T, From>) {
+    return p;
+  } else {
+    if (!p) return nullptr;
+    struct Slot {
+      const std::type_info* type = nullptr;
+      std::ptrdiff_t offset = 0;
+      bool isT = false;
+    };
+    static thread_local Slot slots[16];
+    const std::type_info* type = &typeid(*p);
+    Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 15];
+    if (slot.type != type) {
+      T* t = dynamic_cast<T*>(p);
+      slot.type = type;
+      slot.isT = t != nullptr;
+      slot.offset = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(p) : 0;
+      return t;
+    }
+    if (!slot.isT) return nullptr;
+    return reinterpret_cast<T*>(const_cast<char*>(reinterpret_cast<const char*>(p)) + slot.offset);
+  }
+}
 }  // namespace detail
 
 class Object {

@@ -51,6 +51,7 @@ Transform::~Transform() = default;
 
 void Transform::MarkDirty() {
   ++version_;
+  inverseDirty_ = true;
   if (worldDirty_) {
     // Children of a dirty transform are dirty too, but their versions must still move.
     for (Transform* c : children_) c->MarkDirty();
@@ -83,7 +84,14 @@ const glm::mat4& Transform::localToWorldMatrix() const {
   return world_;
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+glm::mat4 Transform::worldToLocalMatrix() const {
+  const glm::mat4& world = localToWorldMatrix();
+  if (inverseDirty_) {
+    worldInverse_ = glm::inverse(world);
+    inverseDirty_ = false;
+  }
+  return worldInverse_;
+}
 
 glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
 

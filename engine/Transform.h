@@ -93,7 +93,11 @@ class Transform final : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   mutable glm::mat4 world_{1.0f};
+  // The inverse of world_, kept while the pose stands: children placed in world space and
+  // objects given back to a pool each need it, often several in one frame.
+  mutable glm::mat4 worldInverse_{1.0f};
   mutable bool worldDirty_ = true;
+  mutable bool inverseDirty_ = true;
   uint64_t version_ = 1;
 };
 

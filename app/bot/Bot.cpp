@@ -143,14 +143,24 @@ bool Bot::TapShop(int64_t frame, bool afterWin) {
   const Z::ButtonManager* shop = FindOnce(shop_);
   if (!shop) return false;
   // Power and fire rate before the run, income and range after a win: the buttons shown then.
-  const Z::UpgradeButton* order[] = {afterWin ? shop->upgradeIncome.get() : shop->upgradePower.get(),
+  Z::UpgradeButton* order[] = {afterWin ? shop->upgradeIncome.get() : shop->upgradePower.get(),
                                      afterWin ? shop->upgradeRange.get() : shop->upgradeFireRate.get(),
                                      shop->upgradePower.get(), shop->upgradeFireRate.get()};
-  for (const Z::UpgradeButton* b : order)
-    if (b && TapButton(b->upgradeButton.get(), frame)) {
+  // A tap that left the button's level as it was bought nothing: that button is passed over
+  // for the rest of this visit, as a player gives up on a button that does not answer.
+  if (const Z::UpgradeButton* last = lastTapped_.get()) {
+    if (last->levelText && last->levelText->text == lastLevelText_) ignored_.push_back(lastTapped_);
+    lastTapped_ = nullptr;
+  }
+  for (Z::UpgradeButton* b : order) {
+    if (!b || std::any_of(ignored_.begin(), ignored_.end(), [b](const auto& r) { return r.get() == b; })) continue;
+    if (TapButton(b->upgradeButton.get(), frame)) {
       ++purchases_;
+      lastTapped_ = b;
+      lastLevelText_ = b->levelText ? b->levelText->text : std::string();
       return true;
     }
+  }
   return false;
 }
 
@@ -163,6 +173,9 @@ float Bot::BestLane(float runnerX, float runnerZ, float halfRoad, float runnerHa
     float score = -0.05f * std::abs(lane - runnerX) - 0.02f * std::abs(lane);
     for (const Thing& t : things)
       if (std::abs(lane - t.x) <= t.halfWidth + runnerHalfWidth) score += t.value / (1.0f + 0.1f * std::max(t.dz, 0.0f));
+    // Where the runner was thrown back before, it will be again: try elsewhere.
+    for (const glm::vec2& b : bounces_)
+      if (std::abs(runnerZ - b.y) < 15.0f && std::abs(lane - b.x) < runnerHalfWidth) score -= 3.0f;
     if (score > bestScore + 1e-6f) {
       bestScore = score;
       best = lane;
@@ -175,6 +188,8 @@ void Bot::Steer(int64_t frame) {
   const Z::PlayerMovement* runner = FindOnce(runner_);
   if (!runner || !runner->canControl || runner->sensivity <= 0.0f || runner->screenWidth <= 0.0f) return;
   const glm::vec3 at = runner->transform()->position();
+  if (runner->speed < 0.0f && lastSpeed_ >= 0.0f) bounces_.push_back({at.x, at.z});
+  lastSpeed_ = runner->speed;
   const float target = BestLane(at.x, at.z, runner->xMin, HalfWidth(runner->gameObject(), 0.5f));
   const float step = std::clamp(target - at.x, -kMaxSideStep, kMaxSideStep);
   if (std::abs(step) < 0.01f) return;
@@ -197,6 +212,9 @@ void Bot::Step(int64_t frame) {
     level_ = gm->cLevel.get();
     if (pointer_.held()) pointer_.Release(pointer_.position(), frame);
     purchases_ = 0;
+    ignored_.clear();
+    bounces_.clear();
+    lastSpeed_ = 0.0f;
     Enter(Phase::Settle, frame, 30);
     return;
   }
@@ -255,6 +273,7 @@ void Bot::Step(int64_t frame) {
       // Continue answers once the panel has faded in; the after-win shop shows with it.
       if (ui->ContinueButton && ui->ContinueButton->IsInteractable()) {
         purchases_ = 0;
+        ignored_.clear();
         Enter(Phase::ShopAfter, frame, 10);
       }
       break;

@@ -11,6 +11,8 @@
 // is up it buys again and taps Continue. Every decision depends on the scene and the frame
 // number only, never on the clock, so a seed gives one run.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -24,6 +26,7 @@ namespace Project::Zarnick {
 class ButtonManager;
 class PlayerMovement;
 class UIManager;
+class UpgradeButton;
 }  // namespace Project::Zarnick
 
 namespace zarnick::app {
@@ -50,7 +53,12 @@ class Bot {
   int64_t waitUntil_ = 0;
   const void* level_ = nullptr;  // identity of the level being played
   int64_t phaseStart_ = 0;
-  int purchases_ = 0;
+  int purchases_ = 0;  // taps this shop visit
+  engine::Ref<Project::Zarnick::UpgradeButton> lastTapped_;
+  std::string lastLevelText_;
+  std::vector<engine::Ref<Project::Zarnick::UpgradeButton>> ignored_;
+  std::vector<glm::vec2> bounces_;  // where (x, z) the runner was thrown back in this level
+  float lastSpeed_ = 0.0f;
 };
 
 }  // namespace zarnick::app

@@ -46,10 +46,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     bot_ = std::make_unique<Bot>(pointer_);
   }
   if (options_.json) progress_ = stderr;
-  endHook_ = engine::Engine::AddStageHook(engine::FrameStage::EndOfFrame, [this] { OnEndOfFrame(); });
 }
-
-Session::~Session() { engine::Engine::RemoveStageHook(endHook_); }
 
 void Session::Stop(std::string failure) {
   if (stopping_) return;
@@ -76,13 +73,6 @@ void Session::BeforeFrame() {
          std::to_string(static_cast<int>(kStuckSeconds)) + " s of game time; the bot is stuck");
 }
 
-void Session::OnEndOfFrame() {
-  // The state the last frame left, before anything shuts down.
-  checksum_ = SceneChecksum();
-  currencyEnd_ = watch_.currency();
-  gameSeconds_ = engine::Time::timeAsDouble;
-}
-
 void Session::PrintLevel(const LevelReport& r) {
   std::fprintf(progress_, "level %d (%s): %.1f s, money %d, jackpot stage %d, upgrades %d (cost %d)\n", r.level,
                r.layout.c_str(), r.seconds, r.money, r.stage, r.upgrades, r.upgradeCost);
@@ -90,6 +80,10 @@ void Session::PrintLevel(const LevelReport& r) {
 }
 
 int Session::Finish(double wallSeconds) {
+  // The state the last frame left: nothing has run since, and nothing has shut down yet.
+  checksum_ = SceneChecksum();
+  currencyEnd_ = watch_.currency();
+  gameSeconds_ = engine::Time::timeAsDouble;
   int money = 0, upgrades = 0, cost = 0, best = 0;
   for (const auto& l : levels_) {
     money += l.money;
@@ -154,7 +148,8 @@ int Session::Finish(double wallSeconds) {
     for (const auto& l : levels_)
       per.push_back({{"level", l.level}, {"layout", l.layout}, {"seconds", l.seconds}, {"frames", l.frames},
                      {"money", l.money}, {"stage", l.stage}, {"upgrades", l.upgrades}, {"upgradeCost", l.upgradeCost},
-                     {"objects", l.objects}, {"pooled", l.pooled}});
+                     {"objects", l.objects}, {"pooled", l.pooled},
+                     {"pooledInUse", l.pooledInUse}});
     j["perLevel"] = per;
     // The only figures that differ between two runs of one seed.
     j["wall"] = {{"seconds", wallSeconds}, {"ratio", ratio}};

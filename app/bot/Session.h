@@ -13,7 +13,6 @@
 #include "bot/Pointer.h"
 #include "bot/Record.h"
 #include "bot/Watch.h"
-#include "engine/Engine.h"
 
 namespace zarnick::app {
 
@@ -34,13 +33,10 @@ class Session {
   static constexpr double kStuckSeconds = 600.0;
 
   explicit Session(SessionOptions options);
-  ~Session();
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
 
   // The frame's turn, before its input is sampled. Asks the application to quit in the last frame.
   void BeforeFrame();
-  // After the last frame: the summary (wall time given by the host), the record file, and the
+  // After the last frame, before the game shuts down: the summary (wall time given by the host), the record file, and the
   // replay's verdict. Returns the exit code.
   int Finish(double wallSeconds);
 
@@ -49,7 +45,6 @@ class Session {
  private:
   void PrintLevel(const LevelReport& r);
   void Stop(std::string failure = {});
-  void OnEndOfFrame();
 
   SessionOptions options_;
   Pointer pointer_;
@@ -62,7 +57,6 @@ class Session {
   uint64_t checksum_ = 0;
   int currencyEnd_ = 0;
   double gameSeconds_ = 0;
-  engine::Engine::HookId endHook_ = 0;
   FILE* progress_ = stdout;
 };
 

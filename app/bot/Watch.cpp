@@ -45,10 +45,18 @@ Z::UpgradeButton* ShopButton(const Z::ButtonManager* shop, int type) {
 
 }  // namespace
 
-size_t PooledObjects() {
-  size_t n = engine::FindObjectsOfType<Stellkit::PoolKey>(true).size();
+PoolCount PooledObjects() {
+  PoolCount n;
+  for (const Stellkit::PoolKey* key : engine::FindObjectsOfType<Stellkit::PoolKey>(true)) {
+    ++n.made;
+    n.inUse += key->gameObject()->activeInHierarchy();
+  }
   if (Z::PopManager* pops = Z::PopManager::instance.get())
-    for (const auto& kind : pops->popTypes) n += kind.pool.size();
+    for (const auto& kind : pops->popTypes)
+      for (const auto& pop : kind.pool) {
+        ++n.made;
+        n.inUse += pop.Transform && pop.Transform->gameObject()->activeInHierarchy();
+      }
   return n;
 }
 
@@ -91,7 +99,9 @@ void Watch::Observe(int64_t frame) {
     current_.seconds = engine::Time::timeAsDouble - levelStart_;
     current_.frames = frame - levelStartFrame_;
     current_.objects = engine::Object::LiveCount();
-    current_.pooled = PooledObjects();
+    const PoolCount pools = PooledObjects();
+    current_.pooled = pools.made;
+    current_.pooledInUse = pools.inUse;
     finished_ = current_;
     BeginLevel(frame);
   }

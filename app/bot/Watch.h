@@ -29,6 +29,7 @@ struct LevelReport {
   int upgradeCost = 0;       // at the prices the buttons showed
   size_t objects = 0;        // live engine objects when it ended
   size_t pooled = 0;         // objects made by the pools (interface pops included)
+  size_t pooledInUse = 0;    // of those, out of their pool (active) when the level ended
 };
 
 class Watch {
@@ -61,7 +62,11 @@ class Watch {
   std::optional<LevelReport> finished_;
 };
 
-// Objects the pools made: the object pool's copies and the interface's pops.
-size_t PooledObjects();
+// Objects the pools made (the object pool's copies and the interface's pops), and how many of
+// them are out in the scene rather than idle in their pool.
+struct PoolCount {
+  size_t made = 0, inUse = 0;
+};
+PoolCount PooledObjects();
 
 }  // namespace zarnick::app

@@ -57,7 +57,7 @@ Tween& Tween::SetTarget(const Object* target) {
   hasTarget_ = target != nullptr;
   target_ = target ? target->Handle() : ObjectHandle{};
   owner_ = target_;
-  if (auto* c = dynamic_cast<const Component*>(target); c && c->gameObject()) owner_ = c->gameObject()->Handle();
+  if (auto* c = detail::CachedCast<const Component>(target); c && c->gameObject()) owner_ = c->gameObject()->Handle();
   return *this;
 }
 

@@ -10,6 +10,7 @@
 // target is resolved, and a tween whose target is gone ends silently (no callback, nothing
 // touched). Tweens are owned by Tweens; the reference a factory returns is for configuring
 // the tween now; keep a TweenHandle to reach it in a later frame.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 
 #include "engine/Object.h"
 #include "engine/tween/Ease.h"
+#include "engine/tween/TweenAlloc.h"
 
 namespace engine {
 
@@ -28,6 +30,8 @@ enum class LoopType {
 class TweenDriver {
  public:
   virtual ~TweenDriver() = default;
+  static void* operator new(std::size_t size) { return tweenalloc::Allocate(size); }
+  static void operator delete(void* p, std::size_t size) { tweenalloc::Free(p, size); }
   virtual void Begin() = 0;              // capture the start value (and anything derived from it)
   virtual void Apply(float eased) = 0;   // 0 = start, 1 = end; out-of-range values overshoot
   virtual void Restore() = 0;            // write the captured start value back
@@ -54,6 +58,8 @@ class Tween {
   Tween(const Tween&) = delete;
   Tween& operator=(const Tween&) = delete;
   ~Tween();
+  static void* operator new(std::size_t size) { return tweenalloc::Allocate(size); }
+  static void operator delete(void* p, std::size_t size) { tweenalloc::Free(p, size); }
 
   // Configuration; all return the tween so calls chain. Set before the tween starts.
   Tween& SetDelay(float seconds);

@@ -54,22 +54,67 @@ Tween& ValueTween(Transform* t, std::function<V()> get, std::function<void(V)> s
   return Tweens::Add(std::make_unique<tweenvalue::ValueDriver<V>>(std::move(get), std::move(set), to), duration, t);
 }
 
+// Moves, scales and punches are most of a game's tweens: their drivers reach the transform
+// directly rather than through a getter and a setter. Each computes what the value tween
+// through such a pair would: the same interpolation, the same writes.
+class MoveDriver final : public TweenDriver {
+ public:
+  MoveDriver(PositionAccess a, glm::vec3 end, bool snapping) : a_(a), end_(end), snapping_(snapping) {}
+  void Begin() override { start_ = a_.Get(); }
+  void Apply(float eased) override { Set(tweenvalue::Lerp(start_, end_, eased)); }
+  void Restore() override { Set(start_); }
+  std::optional<float> Distance() const override { return tweenvalue::Distance(start_, end_); }
+
+ private:
+  void Set(glm::vec3 p) const { a_.Set(snapping_ ? Snap(p) : p); }
+  PositionAccess a_;
+  glm::vec3 end_;
+  bool snapping_;
+  glm::vec3 start_{};
+};
+
+class MoveAxisDriver final : public TweenDriver {
+ public:
+  MoveAxisDriver(PositionAccess a, int axis, float end, bool snapping)
+      : a_(a), axis_(axis), end_(end), snapping_(snapping) {}
+  void Begin() override { start_ = a_.Get()[axis_]; }
+  void Apply(float eased) override { Set(tweenvalue::Lerp(start_, end_, eased)); }
+  void Restore() override { Set(start_); }
+  std::optional<float> Distance() const override { return tweenvalue::Distance(start_, end_); }
+
+ private:
+  void Set(float v) const {
+    glm::vec3 p = a_.Get();
+    p[axis_] = snapping_ ? std::round(v) : v;
+    a_.Set(p);
+  }
+  PositionAccess a_;
+  int axis_;
+  float end_;
+  bool snapping_;
+  float start_{};
+};
+
+class ScaleDriver final : public TweenDriver {
+ public:
+  ScaleDriver(Transform* t, glm::vec3 end) : t_(t), end_(end) {}
+  void Begin() override { start_ = t_->localScale(); }
+  void Apply(float eased) override { t_->SetLocalScale(tweenvalue::Lerp(start_, end_, eased)); }
+  void Restore() override { t_->SetLocalScale(start_); }
+  std::optional<float> Distance() const override { return tweenvalue::Distance(start_, end_); }
+
+ private:
+  Transform* t_;
+  glm::vec3 end_;
+  glm::vec3 start_{};
+};
+
 Tween& MoveTween(Transform* t, glm::vec3 to, float duration, bool local, bool snapping) {
-  PositionAccess a{t, local};
-  return ValueTween<glm::vec3>(
-      t, [a] { return a.Get(); }, [a, snapping](glm::vec3 p) { a.Set(snapping ? Snap(p) : p); }, to, duration);
+  return Tweens::Add(std::make_unique<MoveDriver>(PositionAccess{t, local}, to, snapping), duration, t);
 }
 
 Tween& MoveAxisTween(Transform* t, int axis, float to, float duration, bool local, bool snapping) {
-  PositionAccess a{t, local};
-  return ValueTween<float>(
-      t, [a, axis] { return a.Get()[axis]; },
-      [a, axis, snapping](float v) {
-        glm::vec3 p = a.Get();
-        p[axis] = snapping ? std::round(v) : v;
-        a.Set(p);
-      },
-      to, duration);
+  return Tweens::Add(std::make_unique<MoveAxisDriver>(PositionAccess{t, local}, axis, to, snapping), duration, t);
 }
 
 Tween& ScaleAxisTween(Transform* t, int axis, float to, float duration) {
@@ -144,21 +189,21 @@ class JumpDriver final : public TweenDriver {
   bool snapping_;
 };
 
-// 2 * vibrato half-swings; swing j goes out to amplitude (1 - j / (2 vibrato)) and back,
-// forward swings towards +punch, backward ones scaled by elasticity.
+// A punch of the local scale or the local position: 2 * vibrato half-swings; swing j goes
+// out to amplitude (1 - j / (2 vibrato)) and back, forward swings towards +punch, backward
+// ones scaled by elasticity.
 class PunchDriver final : public TweenDriver {
  public:
-  PunchDriver(std::function<glm::vec3()> get, std::function<void(glm::vec3)> set, glm::vec3 punch, int vibrato,
-              float elasticity)
-      : get_(std::move(get)),
-        set_(std::move(set)),
+  PunchDriver(Transform* t, bool position, glm::vec3 punch, int vibrato, float elasticity)
+      : t_(t),
+        position_(position),
         punch_(punch),
         swings_(2 * std::max(vibrato, 1)),
         elasticity_(std::clamp(elasticity, 0.0f, 1.0f)) {}
-  void Begin() override { start_ = get_(); }
+  void Begin() override { start_ = position_ ? t_->localPosition() : t_->localScale(); }
   void Apply(float eased) override {
     if (eased <= 0.0f || eased >= 1.0f) {
-      set_(start_);
+      Set(start_);
       return;
     }
     const float x = eased * static_cast<float>(swings_);
@@ -166,13 +211,19 @@ class PunchDriver final : public TweenDriver {
     const float within = x - static_cast<float>(j);
     float amplitude = 1.0f - static_cast<float>(j) / static_cast<float>(swings_);
     if (j % 2 == 1) amplitude *= -elasticity_;
-    set_(start_ + punch_ * (amplitude * std::sin(std::numbers::pi_v<float> * within)));
+    Set(start_ + punch_ * (amplitude * std::sin(std::numbers::pi_v<float> * within)));
   }
-  void Restore() override { set_(start_); }
+  void Restore() override { Set(start_); }
 
  private:
-  std::function<glm::vec3()> get_;
-  std::function<void(glm::vec3)> set_;
+  void Set(glm::vec3 v) const {
+    if (position_)
+      t_->SetLocalPosition(v);
+    else
+      t_->SetLocalScale(v);
+  }
+  Transform* t_;
+  bool position_;
   glm::vec3 punch_, start_{0.0f};
   int swings_;
   float elasticity_;
@@ -241,7 +292,7 @@ Tween* Tweens::Find(uint64_t id) {
 bool Tweens::SameOwner(const Tween& tween, const Object* target) {
   if (!target || !tween.hasTarget_) return false;
   ObjectHandle owner = target->Handle();
-  if (auto* c = dynamic_cast<const Component*>(target); c && c->gameObject()) owner = c->gameObject()->Handle();
+  if (auto* c = detail::CachedCast<const Component>(target); c && c->gameObject()) owner = c->gameObject()->Handle();
   return tween.owner_ == owner;
 }
 
@@ -360,7 +411,7 @@ Tween& Tweens::DOLocalRotate(Transform* t, glm::vec3 euler, float d) {
 
 Tween& Tweens::DOScale(Transform* t, glm::vec3 to, float d) {
   if (!t) return Missing("DOScale");
-  return ValueTween<glm::vec3>(t, [t] { return t->localScale(); }, [t](glm::vec3 s) { t->SetLocalScale(s); }, to, d);
+  return Add(std::make_unique<ScaleDriver>(t, to), d, t);
 }
 Tween& Tweens::DOScaleX(Transform* t, float to, float d) { return t ? ScaleAxisTween(t, 0, to, d) : Missing("DOScaleX"); }
 Tween& Tweens::DOScaleY(Transform* t, float to, float d) { return t ? ScaleAxisTween(t, 1, to, d) : Missing("DOScaleY"); }
@@ -368,15 +419,11 @@ Tween& Tweens::DOScaleZ(Transform* t, float to, float d) { return t ? ScaleAxisT
 
 Tween& Tweens::DOPunchScale(Transform* t, glm::vec3 punch, float d, int vibrato, float elasticity) {
   if (!t) return Missing("DOPunchScale");
-  return Add(std::make_unique<PunchDriver>([t] { return t->localScale(); }, [t](glm::vec3 s) { t->SetLocalScale(s); },
-                                           punch, vibrato, elasticity),
-             d, t);
+  return Add(std::make_unique<PunchDriver>(t, false, punch, vibrato, elasticity), d, t);
 }
 Tween& Tweens::DOPunchPosition(Transform* t, glm::vec3 punch, float d, int vibrato, float elasticity) {
   if (!t) return Missing("DOPunchPosition");
-  return Add(std::make_unique<PunchDriver>([t] { return t->localPosition(); },
-                                           [t](glm::vec3 p) { t->SetLocalPosition(p); }, punch, vibrato, elasticity),
-             d, t);
+  return Add(std::make_unique<PunchDriver>(t, true, punch, vibrato, elasticity), d, t);
 }
 
 Tween& Tweens::DOPath(Transform* t, std::vector<glm::vec3> waypoints, float d, PathType type, PathMode,

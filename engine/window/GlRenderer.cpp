@@ -144,7 +144,10 @@ void main() {
 }
 )";
 
-// Interface elements of world-space canvases: textured, vertex-coloured, fogged like meshes.
+// Interface elements of world-space canvases: textured, vertex-coloured, fogged like meshes,
+// and faded out closer than a few units to the camera (world units).
+constexpr float kWorldUiNearFadeStart = 2.5f;
+constexpr float kWorldUiNearFadeEnd = 5.0f;
 const char* kWorldUiVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
@@ -168,11 +171,14 @@ uniform sampler2D uTex;
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
+uniform vec2 uNearFade;
 out vec4 fragColor;
 void main() {
-  vec4 c = vColor * texture(uTex, vUv);
+  float d = distance(uCamPos, vWorld);
+  // Texts the camera is about to pass through fade out instead of filling the view.
+  vec4 c = vColor * texture(uTex, vUv) * vec4(1.0, 1.0, 1.0, smoothstep(uNearFade.x, uNearFade.y, d));
   if (c.a <= 0.004) discard;
-  float f = smoothstep(uFog.x, uFog.y, distance(uCamPos, vWorld));
+  float f = smoothstep(uFog.x, uFog.y, d);
   fragColor = vec4(mix(c.rgb, uFogColor, f), c.a);
 }
 )";
@@ -542,6 +548,7 @@ void GlRenderer::DrawWorldUi(const DrawList& list, const engine::window::DrawVie
   SetVec3(worldUiProgram_, "uCamPos", view.position);
   SetVec3(worldUiProgram_, "uFogColor", list.light.fogColor);
   glUniform2f(U(worldUiProgram_, "uFog"), list.light.fogStart, list.light.fogEnd);
+  glUniform2f(U(worldUiProgram_, "uNearFade"), kWorldUiNearFadeStart, kWorldUiNearFadeEnd);
   glUniform1i(U(worldUiProgram_, "uTex"), 1);
   glBindVertexArray(worldUiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, worldUiVbo_);

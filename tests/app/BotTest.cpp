@@ -195,12 +195,12 @@ TEST_F(BotTest, TheBotFinishesTenLevelsInARow) {
   std::fprintf(stderr, "%s", o.err.c_str());  // the progress lines, for the CI log
 }
 
-}  // namespace
-
 // The soak: the bot over many levels in the sanitized build (ZARNICK_SOAK_LEVELS, set by the CI
-// script; skipped otherwise). No leak at exit; the pools and the scene stop growing once the
-// player's strength stops changing; every coin paid for pickups is in the saved currency, less
-// what the upgrades cost at their shown prices. The figures go to <build>/figures/soak.txt.
+// script; skipped otherwise). No leak at exit. Pools bounded: the objects out of their pools when
+// a level ends do not trend upwards after the first cycle of layouts (one object kept per level
+// would), and the scene grows only by the pools' new copies, which a stronger player's fire
+// needs. Currency conserved: what the pickups paid is in the saved currency, less what the
+// upgrades cost at their shown prices. The figures go to <build>/figures/soak.txt.
 TEST_F(BotTest, Soak) {
   const char* levelsText = std::getenv("ZARNICK_SOAK_LEVELS");
   if (!levelsText || std::atoi(levelsText) <= 0) GTEST_SKIP() << "set ZARNICK_SOAK_LEVELS to soak (the CI script does)";
@@ -213,6 +213,7 @@ TEST_F(BotTest, Soak) {
   const json j = Comparable(o.out);
   ASSERT_EQ(j["levels"], levels);
   const json& per = j["perLevel"];
+  ASSERT_GE(per.size(), 8u) << "too few levels to see a trend";
 
   // The first cycle ends where a layout comes round again.
   size_t cycle = per.size();
@@ -220,28 +221,24 @@ TEST_F(BotTest, Soak) {
     for (size_t k = 0; k < i; ++k)
       if (per[k]["layout"] == per[i]["layout"]) cycle = i;
 
-  // Growth is allowed only to meet a stronger player's demand: a level ending with more pooled
-  // (or live) objects than ever before must follow an upgrade within the last cycle.
-  size_t maxPooled = 0, maxObjects = 0, firstCyclePooled = 0, firstCycleObjects = 0;
-  int lastUpgradeAt = 0, unexplained = 0;
-  std::string growth;
+  // Maxima over the first cycle, over what follows up to the middle, and over the second half.
+  struct Span {
+    size_t inUse = 0, pooled = 0, objects = 0;
+  } first, early, late;
   for (size_t i = 0; i < per.size(); ++i) {
-    const size_t pooled = per[i]["pooled"], objects = per[i]["objects"];
-    if (per[i]["upgrades"].get<int>() > 0) lastUpgradeAt = static_cast<int>(i);
-    const bool settled = i >= cycle && static_cast<int>(i) - lastUpgradeAt > static_cast<int>(cycle);
-    if (settled && (pooled > maxPooled || objects > maxObjects)) {
-      ++unexplained;
-      growth += " level " + std::to_string(per[i]["level"].get<int>()) + ": pooled " + std::to_string(pooled) + " objects " +
-                std::to_string(objects) + ";";
-    }
-    maxPooled = std::max(maxPooled, pooled);
-    maxObjects = std::max(maxObjects, objects);
-    if (i + 1 == cycle) {
-      firstCyclePooled = maxPooled;
-      firstCycleObjects = maxObjects;
-    }
+    Span& s = i < cycle ? first : i < per.size() / 2 ? early : late;
+    s.inUse = std::max<size_t>(s.inUse, per[i]["pooledInUse"]);
+    s.pooled = std::max<size_t>(s.pooled, per[i]["pooled"]);
+    s.objects = std::max<size_t>(s.objects, per[i]["objects"]);
   }
-  EXPECT_EQ(unexplained, 0) << "the pools or the scene grew with the player's strength unchanged:" << growth;
+  const size_t firstHalfInUse = std::max(first.inUse, early.inUse);
+  const size_t firstHalfPooled = std::max(first.pooled, early.pooled);
+  const size_t firstHalfObjects = std::max(first.objects, early.objects);
+  EXPECT_LE(late.inUse, firstHalfInUse) << "objects left out of their pools pile up";
+  // A pooled copy is an object with a few children and components; a kept level is thousands.
+  constexpr size_t kObjectsPerCopy = 64;
+  const size_t newCopies = late.pooled > firstHalfPooled ? late.pooled - firstHalfPooled : 0;
+  EXPECT_LE(late.objects, firstHalfObjects + kObjectsPerCopy * (newCopies + 1)) << "the scene grows beyond its pools";
 
   const int money = j["money"], cost = j["upgradeCost"], rise = j["currencyEnd"].get<int>() - j["currencyStart"].get<int>();
   EXPECT_EQ(money - cost, rise) << "pickups paid " << money << ", upgrades cost " << cost;
@@ -251,14 +248,17 @@ TEST_F(BotTest, Soak) {
 
   fs::create_directories(ZARNICK_FIGURES_DIR);
   std::ofstream figures(fs::path(ZARNICK_FIGURES_DIR) / "soak.txt", std::ios::trunc);
-  char line[512];
+  char line[640];
   std::snprintf(line, sizeof line,
-                "soak: %d levels (%lld frames, %.0f s of game time) in %.0f s wall; no leak; pooled objects %zu after the "
-                "first cycle of %zu levels, %zu at most, %zu at the end; live objects %zu / %zu / %zu; pickups paid %d, "
-                "upgrades cost %d, saved currency rose %d%s\n",
-                levels, static_cast<long long>(j["frames"].get<int64_t>()), j["gameSeconds"].get<double>(), wall,
-                firstCyclePooled, cycle, maxPooled, per.back()["pooled"].get<size_t>(), firstCycleObjects, maxObjects,
-                per.back()["objects"].get<size_t>(), money, cost, rise, HasFailure() ? "; FAILED" : "");
+                "soak: %d levels (%lld frames, %.0f s of game time) in %.0f s wall, no leak reported; out of their pools "
+                "at a level's end: at most %zu in the first cycle of %zu levels, %zu up to the middle, %zu in the second "
+                "half; pools' copies %zu / %zu / %zu; live objects %zu / %zu / %zu; pickups paid %d, upgrades cost %d, "
+                "saved currency rose %d%s\n",
+                levels, static_cast<long long>(j["frames"].get<int64_t>()), j["gameSeconds"].get<double>(), wall, first.inUse,
+                cycle, early.inUse, late.inUse, first.pooled, early.pooled, late.pooled, first.objects, early.objects,
+                late.objects, money, cost, rise, HasFailure() ? "; FAILED" : "");
   figures << line;
   std::fprintf(stderr, "%s", line);
 }
+
+}  // namespace

@@ -60,6 +60,8 @@ TEST_F(ProgramTest, UserMistakesExitWithCodeTwoAndOneLineNamingTheProblem) {
       {"bad value", {"--frames", "lots"}, {}, {"--frames"}},
       {"bad safe area", {"--safe-area", "1,2,3", "--headless"}, {}, {"--safe-area"}},
       {"no such assets folder", {"--assets", "/nonexistent/assets", "--headless"}, {}, {"--assets", "/nonexistent/assets"}},
+      {"bot flags without the bot", {"--json", "--frames", "5"}, {}, {"--json", "--bot"}},
+      {"a seed beside a replay", {"--replay", "x.rec", "--seed", "4", "--headless"}, {}, {"--replay", "--seed"}},
       {"no display", {"--frames", "5"}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
        ZARNICK_PROGRAM_WINDOWED ? std::vector<std::string>{"--headless", "xvfb-run"} : std::vector<std::string>{"--headless"}},
   };

@@ -11,6 +11,7 @@
 #include "engine/ui/EventSystem.h"
 #include "flow/GameManager.h"
 #include "targets/Collectable.h"
+#include "targets/CollectableSocket.h"
 #include "targets/CollectableParent.h"
 #include "targets/GateSockets.h"
 #include "targets/HexagonObstacle.h"
@@ -69,7 +70,18 @@ TEST_F(BandLevel, CollectablesRideTheBandToItsStopAndTheDrumsTakePresses) {
   EXPECT_EQ(All<ObstacleSaw>().size(), 2u);
 
   engine::InputBackend::Tap({270, 300}, 1);
-  host.RunSeconds(7.0f);
+  // The runner's buttons, flying at the height of its row, settle in the collectables ahead.
+  auto seated = [&] {
+    int n = 0;
+    for (auto* p : placements)
+      if (Collectable* c = p->ActiveCollectable)
+        for (const auto& socket : c->CollectableSockets)
+          if (socket && socket->ButtonBullet) ++n;
+    return n;
+  };
+  const int64_t start = engine::Time::frameCount;
+  ASSERT_TRUE(host.RunUntil([&] { return seated() > 0; }, 60 * 3)) << "a shot button settles in a collectable";
+  host.RunFrames(static_cast<int>(60 * 7 - (engine::Time::frameCount - start)));
   int stopped = 0;
   for (auto* p : placements) {
     Collectable* c = p->ActiveCollectable;

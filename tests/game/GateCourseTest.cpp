@@ -5,6 +5,7 @@
 #include "GameTestScene.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/EventSystem.h"
 #include "flow/GameManager.h"
@@ -12,6 +13,11 @@
 #include "player/PlayerSpawner.h"
 #include "player/PlayerUpgrade.h"
 #include "targets/Gate.h"
+#include "player/Socket.h"
+#include "targets/ButtonBullet.h"
+#include "targets/ButtonBulletOnGateSocket.h"
+#include "targets/GateSlider.h"
+#include "targets/GateSockets.h"
 #include "targets/MiddleAreaGate.h"
 
 namespace {
@@ -59,14 +65,28 @@ TEST_F(GateCourse, ShotRedGateTurnsGreenGatesChangeTheRateAndTheMiddleGateAddsSo
   EXPECT_FALSE(red->RedGateObj->activeSelf());
   EXPECT_EQ(red->AmountText->text.front(), '+');
 
+  // The runner's own buttons fill the middle gate (this level has no collectables): they jump
+  // into its sockets, and their presses add to its slider.
+  auto* middle = engine::FindObjectOfType<MiddleAreaGate>(true);
+  ASSERT_NE(middle, nullptr);
+  auto seatedInMiddle = [&] {
+    int n = 0;
+    for (const auto& socket : middle->GateSockets->Sockets)
+      if (socket && socket->buttonBullet && socket->buttonBullet->ButtonBulletOnGateSocket->_parentMiddleAreaGate.get() == middle) ++n;
+    return n;
+  };
+  ASSERT_TRUE(host.RunUntil([&] { return seatedInMiddle() > 0; }, 60 * 20)) << "a shot button seats in the middle gate";
+  ASSERT_TRUE(host.RunUntil([&] { return middle->GateSlider->_totalValue > 0 || middle->GateSlider->index > 0; }, 60 * 3))
+      << "its presses fill the slider";
+
   // The middle gate's first stage gives one socket to the second row; the runner goes on.
   PlayerSocketParent* second = spawner->SecondPlayerSocketParent;
   ASSERT_TRUE(host.RunUntil([&] { return runner->position().z > 50; }, 60 * 20));
   EXPECT_TRUE(second->gameObject()->activeSelf());
   EXPECT_EQ(second->Sockets.size(), 1u);
-  auto* middle = engine::FindObjectOfType<MiddleAreaGate>(true);
-  ASSERT_NE(middle, nullptr);
   EXPECT_FALSE(middle->Canvas->activeSelf());  // closed at the area's end
+  ASSERT_TRUE(middle->GateMeshRenderer);
+  EXPECT_EQ(middle->GateMeshRenderer->sharedMaterial()->GetFloat("_Float1"), 0.0f) << "its closed look";
   EXPECT_TRUE(spawner->NumberShootStart);
   EXPECT_TRUE(engine::Assets::Errors().empty()) << engine::Assets::Errors().front();
 }

@@ -276,4 +276,17 @@ TEST_F(Hud, AnUnaffordableShopButtonIgnoresItsClick) {
   EXPECT_EQ(Offered(), "fireRate power ") << "a press on a disabled button does not start the run either";
 }
 
+// The first level's hand-placed pickups lie on the runner's way before the jackpot row: the
+// runner's trigger takes them by their tag, their money flies to the counter and is saved.
+TEST_F(Hud, TheRunnerCollectsTheLevelsMoneyOnItsWay) {
+  Load();
+  GameManager* game = ui->_gameManager;
+  auto* runner = engine::GameObject::FindWithTag("Player")->transform();
+  engine::InputBackend::Tap({270, 600}, 1);  // the run starts
+  ASSERT_TRUE(host.RunUntil([&] { return game->gameData->currency > 0; }, 60 * 30)) << "the pickup on the runner's lane";
+  EXPECT_LT(runner->position().z, 64.0f) << "paid before the jackpot row, whose cubes pay too";
+  EXPECT_EQ(ui->currencyText->text, std::to_string(game->gameData->currency));
+  EXPECT_NE(ReadFile(SaveFile("GameData")).find("\"currency\": " + std::to_string(game->gameData->currency)), std::string::npos);
+}
+
 }  // namespace

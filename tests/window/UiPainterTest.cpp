@@ -6,16 +6,16 @@
 #include "engine/Assets.h"
 #include "engine/DebugOptions.h"
 #include "engine/GameObject.h"
-#include "engine/input/Input.h"
 #include "engine/camera/Camera.h"
+#include "engine/input/Input.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
-#include "engine/window/SceneDrawSource.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/window/SceneDrawSource.h"
 
 using namespace engine;
 using windowtest::Dominant;
@@ -229,6 +229,39 @@ TEST_F(UiPainterTest, WorldSpaceCanvasesAreHiddenBehindNearerObjects) {
   EXPECT_GT(behind[2], 0);
   EXPECT_GT(open[0], 10) << "the text in the open shows";
   EXPECT_GT(open[1], 10) << "on its panel";
+}
+
+// A world-space panel the camera is about to pass through fades out rather than filling the
+// view; the same panel further off shows.
+TEST_F(UiPainterTest, WorldSpaceCanvasesRightInFrontOfTheCameraFadeOut) {
+  auto* camGo = GameObject::Create("Main Camera");
+  camGo->tag = "MainCamera";
+  camGo->AddComponent<Camera>()->fieldOfView = 60.0f;
+  camGo->transform()->SetPosition({0, 0, -10});
+  host.AddDrawSource([this](window::DrawList& list) {
+    window::CollectScene(list, host.pixelWidth(), host.pixelHeight());
+    window::CollectWorldInterface(list, host.fonts(), &host.renderer().textures());
+  });
+  auto* go = GameObject::Create("Slider");
+  go->SetActive(false);
+  go->AddComponent<RectTransform>()->sizeDelta = {400, 200};
+  go->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+  go->transform()->SetLocalScale(glm::vec3(0.01f));
+  auto* panel = GameObject::Create("Panel", go->transform());
+  auto* r = panel->AddComponent<RectTransform>();
+  r->anchorMin = {0, 0};
+  r->anchorMax = {1, 1};
+  r->sizeDelta = {0, 0};
+  panel->AddComponent<engine::Image>()->color = Color(0, 0.8f, 0, 1);
+  go->SetActive(true);
+
+  go->transform()->SetPosition({0, 0, -8.5f});  // 1.5 units ahead
+  Render();
+  auto near = At(Render(), 270, 480);
+  EXPECT_NE(Dominant(near), 'g') << near;
+  go->transform()->SetPosition({0, 0, 0});  // 10 units ahead
+  auto far = At(Render(), 270, 480);
+  EXPECT_EQ(Dominant(far), 'g') << far;
 }
 
 TEST_F(UiPainterTest, DebugConsoleTogglesWithF1AndRunsTheOperationOfItsButton) {
