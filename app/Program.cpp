@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,15 +98,67 @@ void ApplySafeArea(const engine::Rect& in) {
                                           std::max(0.0f, h - in.y - in.height));
 }
 
-// Assets next to the installed program (../share/zarnick/assets), else the source tree's.
-fs::path FindAssets(const char* argv0, const std::string& flag) {
-  if (!flag.empty()) return flag;
+// The assets live beside the installed program (bin/../share/zarnick/assets); a program still
+// in its build folder reads the source tree's. An installed copy never reads the source tree,
+// even where it still exists, so it cannot run on assets other than its own.
+struct AssetSearch {
+  std::vector<fs::path> tried;
+  std::optional<fs::path> found;
+};
+
+AssetSearch SearchAssets(const char* argv0) {
   std::error_code ec;
   fs::path exe = fs::canonical("/proc/self/exe", ec);
-  if (ec) exe = fs::absolute(argv0);
-  for (fs::path candidate : {exe.parent_path().parent_path() / "share" / "zarnick" / "assets", exe.parent_path() / "assets"})
-    if (fs::is_directory(candidate, ec)) return candidate;
-  return ZARNICK_BUILD_ASSETS;
+  if (ec) exe = fs::weakly_canonical(fs::absolute(argv0), ec);
+  AssetSearch search;
+  search.tried.push_back((exe.parent_path() / ZARNICK_ASSETS_FROM_BIN).lexically_normal());
+  const fs::path buildDir = fs::weakly_canonical(ZARNICK_BUILD_DIR, ec);
+  const auto [end, _] = std::mismatch(buildDir.begin(), buildDir.end(), exe.begin(), exe.end());
+  if (!ec && end == buildDir.end()) search.tried.push_back(ZARNICK_BUILD_ASSETS);
+  for (const fs::path& candidate : search.tried)
+    if (fs::is_directory(candidate, ec)) {
+      search.found = candidate;
+      break;
+    }
+  return search;
+}
+
+// The folder to read: the one named on the command line, else the one found (else the first
+// place looked in, so that what reads it names that place).
+fs::path FindAssets(const char* argv0, const std::string& flag) {
+  if (!flag.empty()) return flag;
+  AssetSearch search = SearchAssets(argv0);
+  return search.found ? *search.found : search.tried.front();
+}
+
+// The usual shape of a program's help: a metavariable after each option and its default at the
+// end of its line. Applied to every option, also ones added later; only the help shows it.
+void ApplyHelpConventions(CLI::App& cli, const std::string& assetsDefault) {
+  static const std::map<std::string, std::string> metavars = {
+      {"--seed", "S"},      {"--screenshot", "FILE"}, {"--data-dir", "DIR"}, {"--assets", "DIR"}, {"--safe-area", "L,B,R,T"},
+      {"--record", "FILE"}, {"--replay", "FILE"},     {"--validate", "[FILE...]"}};
+  if (CLI::Option* assets = cli.get_option_no_throw("--assets")) assets->default_str(assetsDefault);
+  for (CLI::Option* o : cli.get_options()) {
+    const std::string name = o->get_lnames().empty() ? o->get_name() : "--" + o->get_lnames().front();
+    if (name == "--help" || name == "--version") continue;
+    // A flag takes no value; an option that may stand alone (a bare --validate) is off unless given.
+    const bool flag = o->get_expected_max() == 0;
+    std::string description = o->get_description();
+    if (description.find("(default") == std::string::npos) {
+      std::string value = flag ? "" : o->get_default_str();
+      if (value.empty()) value = o->get_expected_min() == 0 ? "off" : "none";
+      description += " (default: " + value + ")";
+      o->description(description);
+    }
+    if (flag) continue;
+    auto known = metavars.find(name);
+    std::string type = o->get_type_name();
+    type = type.substr(0, type.find(':'));
+    o->option_text(known != metavars.end() ? known->second : type == "INT" || type == "UINT" ? "N" : type);
+  }
+  cli.footer(
+      "Exit status: 0 when the game ran; 2 for a wrong flag or no display; 1 when it could not start\n"
+      "otherwise (e.g. no assets).");
 }
 
 }  // namespace
@@ -132,6 +185,8 @@ int Run(int argc, char** argv) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
+    const AssetSearch assets = SearchAssets(argv[0]);
+    ApplyHelpConventions(cli, assets.found ? assets.found->string() : "none found");
     return cli.exit(e);
   } catch (const CLI::CallForVersion& e) {
     return cli.exit(e);
@@ -186,6 +241,16 @@ int Run(int argc, char** argv) {
 
   engine::MainThread::SetMainThread();
   if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(fs::absolute(opt.dataDir));
+  if (std::error_code ec; !opt.assets.empty() && !fs::is_directory(opt.assets, ec)) {
+    std::fprintf(stderr, "zarnick: --assets: no folder \"%s\"\n", opt.assets.c_str());
+    return 2;
+  }
+  if (const AssetSearch assets = SearchAssets(argv[0]); opt.assets.empty() && !assets.found) {
+    std::string tried;
+    for (const fs::path& dir : assets.tried) tried += (tried.empty() ? "" : ", ") + dir.string();
+    std::fprintf(stderr, "zarnick: no assets folder found (looked in %s); name one with --assets DIR\n", tried.c_str());
+    return 1;
+  }
   engine::Assets::SetRoot(FindAssets(argv[0], opt.assets));
   engine::Random::InitState(opt.seed);
 

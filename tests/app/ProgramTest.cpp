@@ -59,6 +59,7 @@ TEST_F(ProgramTest, UserMistakesExitWithCodeTwoAndOneLineNamingTheProblem) {
       {"unknown flag", {"--bogus-flag"}, {}, {"--bogus-flag"}},
       {"bad value", {"--frames", "lots"}, {}, {"--frames"}},
       {"bad safe area", {"--safe-area", "1,2,3", "--headless"}, {}, {"--safe-area"}},
+      {"no such assets folder", {"--assets", "/nonexistent/assets", "--headless"}, {}, {"--assets", "/nonexistent/assets"}},
       {"bot flags without the bot", {"--json", "--frames", "5"}, {}, {"--json", "--bot"}},
       {"a seed beside a replay", {"--replay", "x.rec", "--seed", "4", "--headless"}, {}, {"--replay", "--seed"}},
       {"no display", {"--frames", "5"}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
@@ -73,6 +74,55 @@ TEST_F(ProgramTest, UserMistakesExitWithCodeTwoAndOneLineNamingTheProblem) {
     EXPECT_EQ(Lines(o.err), 1) << o.err;
     EXPECT_EQ(o.err.find("terminate called"), std::string::npos) << o.err;
     for (const auto& word : c.mustMention) EXPECT_NE(o.err.find(word), std::string::npos) << word << " in: " << o.err;
+  }
+}
+
+// GNU conventions: --version is one line "name X.Y.Z"; --help (and -h) goes to stdout, names
+// every option with its default, and both exit 0 without touching the data folder.
+TEST_F(ProgramTest, HelpAndVersionFollowTheUsualConventions) {
+  Outcome version = Run({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_TRUE(version.err.empty()) << version.err;
+  std::istringstream words(version.out);
+  std::string name, number, rest;
+  words >> name >> number;
+  std::getline(words, rest);
+  EXPECT_EQ(name, "zarnick") << version.out;
+  EXPECT_EQ(std::count(number.begin(), number.end(), '.'), 2) << version.out;
+  EXPECT_TRUE(!number.empty() && number.front() >= '0' && number.front() <= '9') << version.out;
+  EXPECT_EQ(Lines(version.out), 1) << version.out;
+
+  for (const char* flag : {"--help", "-h"}) {
+    SCOPED_TRACE(flag);
+    Outcome help = Run({flag, "--data-dir", DataDir()});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.err.empty()) << help.err;
+    EXPECT_EQ(help.out.rfind("Zarnick", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("Usage: zarnick"), std::string::npos) << help.out;
+    for (const char* option : {"--headless", "--levels N", "--seed S", "--frames N", "--screenshot FILE", "--data-dir DIR"})
+      EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option << " in:\n" << help.out;
+    // Every option but help and version states its default (an option's text may wrap).
+    std::istringstream lines(help.out);
+    std::string line, entry;
+    std::vector<std::string> entries;
+    while (std::getline(lines, line)) {
+      if (line.rfind("  -", 0) == 0) {
+        if (!entry.empty()) entries.push_back(entry);
+        entry = line;
+      } else if (!entry.empty() && line.rfind("    ", 0) == 0) {
+        entry += line;
+      } else if (!entry.empty()) {
+        entries.push_back(entry);
+        entry.clear();
+      }
+    }
+    if (!entry.empty()) entries.push_back(entry);
+    EXPECT_GE(entries.size(), 8u) << help.out;
+    for (const auto& e : entries) {
+      if (e.find("--help") != std::string::npos || e.find("--version") != std::string::npos) continue;
+      EXPECT_NE(e.find("(default: "), std::string::npos) << e;
+    }
+    EXPECT_FALSE(fs::exists(DataDir())) << "asking for help plays nothing";
   }
 }
 
