@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
+#include "engine/StructureVersion.h"
 
 namespace engine {
 
@@ -20,6 +21,7 @@ bool Component::isActiveAndEnabled() const {
 void Behaviour::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
+  StructureVersion::Bump();
   SceneManager::OnEnabledChanged(this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
+#include "engine/StructureVersion.h"
 
 namespace engine {
 
@@ -54,6 +55,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->gameObject_ = this;
   components_.push_back(std::move(c));
+  StructureVersion::Bump();
   SceneManager::OnComponentAdded(raw);
 }
 

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/Log.h"
+#include "engine/StructureVersion.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -461,6 +462,7 @@ void SceneManager::Destroy(Object* object, float delay) {
     Log::Error("Destroying a Transform is not allowed; destroy its GameObject", object);
     return;
   }
+  StructureVersion::Bump();  // look-ups no longer find it
   SceneAccess::destroyRequested(object) = true;
   S().pendingDestroy.push_back(object->Handle());
 }
@@ -480,6 +482,7 @@ void DestroyComponentNow(Component* c) {
 
 void SceneManager::DestroyImmediate(Object* object) {
   if (!object) return;
+  StructureVersion::Bump();
   if (auto* go = dynamic_cast<GameObject*>(object)) {
     Ref<GameObject> alive(go);
     std::vector<GameObject*> sub;

@@ -7,6 +7,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
+#include "engine/StructureVersion.h"
 
 namespace engine {
 
@@ -153,6 +154,7 @@ void Transform::AttachTo(Transform* newParent, int index) {
     if (index < 0 || index > static_cast<int>(sib.size())) sib.push_back(this);
     else sib.insert(sib.begin() + index, this);
   }
+  StructureVersion::Bump();
   MarkDirty();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/StructureVersion.h"
 #include "engine/camera/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -151,9 +152,13 @@ void Canvas::OnEnable() {
 void Canvas::OnDisable() { std::erase(canvases_, this); }
 
 bool Canvas::isRootCanvas() const {
-  for (const Transform* t = transform()->parent(); t; t = t->parent())
-    if (const Canvas* c = t->gameObject()->GetComponent<Canvas>(); c && c->enabled()) return false;
-  return true;
+  // Asked of every canvas twice a frame; the answer holds while the hierarchy stands.
+  if (rootKnownAt_ == StructureVersion::Current()) return isRoot_;
+  isRoot_ = true;
+  for (const Transform* t = transform()->parent(); t && isRoot_; t = t->parent())
+    if (const Canvas* c = t->gameObject()->GetComponent<Canvas>(); c && c->enabled()) isRoot_ = false;
+  rootKnownAt_ = StructureVersion::Current();
+  return isRoot_;
 }
 
 Canvas* Canvas::rootCanvas() const {

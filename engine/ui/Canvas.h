@@ -8,6 +8,7 @@
 // This module is the model only: layout, draw order and hit test. Renderers read DrawList().
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <cstdint>
 #include <vector>
 
 #include "engine/Color.h"
@@ -63,6 +64,8 @@ class Canvas : public Behaviour {
 
  private:
   static inline std::vector<Canvas*> canvases_;
+  mutable uint64_t rootKnownAt_ = 0;  // the structure version isRoot_ was found at
+  mutable bool isRoot_ = true;
 };
 
 // Drives the scale factor of an overlay root canvas from the screen size.

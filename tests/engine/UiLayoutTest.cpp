@@ -4,6 +4,7 @@
 
 #include "TestScene.h"
 #include "engine/Application.h"
+#include "engine/SceneManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -142,3 +143,57 @@ TEST_F(UiLayoutTest, LoadsFromAssetsAndLaysOutInTheFrame) {
 }
 
 }  // namespace
+
+// Only root canvases are laid out as screens; a canvas inside an enabled one is an element of
+// it. Canvases that share ancestors are decided together in one pass, and changes between
+// passes (a canvas switched on above, a canvas moved out) count at the next one.
+TEST_F(UiLayoutTest, OnlyRootCanvasesCoverTheScreen) {
+  const glm::vec3 centre(270, 480, 0);
+  auto makeCanvas = [](const char* name, engine::Transform* parent) {
+    auto* go = engine::GameObject::Create(name, parent);
+    auto* rt = go->AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
+    rt->anchoredPosition = {100, 0};
+    rt->sizeDelta = {10, 10};
+    return go->AddComponent<Canvas>();
+  };
+  engine::Transform* plain = engine::GameObject::Create("Plain")->transform();
+  // Created first, so the inner canvas is the first one the pass asks about.
+  Canvas* outer = makeCanvas("Outer", plain);
+  Canvas* inner = makeCanvas("Inner", outer->transform());
+  Canvas* beside = makeCanvas("Beside", plain);
+  Canvas* off = makeCanvas("Off", nullptr);
+  Canvas* underOff = makeCanvas("UnderOff", off->transform());
+  off->SetEnabled(false);
+
+  struct Expect {
+    Canvas* canvas;
+    bool root;
+  };
+  auto check = [&](std::initializer_list<Expect> expected) {
+    Canvas::ForceUpdateCanvases();
+    for (const Expect& e : expected) {
+      SCOPED_TRACE(e.canvas->gameObject()->name);
+      EXPECT_EQ(e.canvas->isRootCanvas(), e.root);
+      // A root is placed at the screen's centre; an element keeps its offset in the canvas above.
+      if (e.root) EXPECT_EQ(e.canvas->transform()->position(), centre);
+      else EXPECT_NE(e.canvas->transform()->position(), centre);
+    }
+  };
+  {
+    SCOPED_TRACE("first pass");
+    check({{outer, true}, {inner, false}, {beside, true}, {underOff, true}});
+  }
+  {
+    SCOPED_TRACE("a canvas switched on above, one moved out");
+    off->SetEnabled(true);
+    inner->transform()->SetParent(plain, false);
+    check({{outer, true}, {inner, true}, {beside, true}, {off, true}, {underOff, false}});
+  }
+  {
+    SCOPED_TRACE("a canvas destroyed above, one added above");
+    engine::SceneManager::DestroyImmediate(off);
+    plain->gameObject()->AddComponent<Canvas>();
+    check({{outer, false}, {inner, false}, {beside, false}, {underOff, true}});
+  }
+}
