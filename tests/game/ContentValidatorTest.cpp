@@ -148,7 +148,10 @@ TEST_F(ContentValidatorTest, EachBrokenCopyFailsWithItsOwnLine) {
       {"a gate among the jackpot cubes", "prefabs/levels/Level_1.json", [](Json& j) { Child(j, "Gates/Range")["position"][2] = 100; },
        "assets/prefabs/levels/Level_1.json", "Level_1/Gates/Range/GateRange: position: stands at z 100, among the jackpot cubes (the first is at z 94)"},
       {"a collectable below the shots", "prefabs/levels/Level_7.json",
-       [](Json& j) { Child(j, "Collectables/Collectable_B")["overrides"].erase("ThreeSockets"); }, "assets/prefabs/levels/Level_7.json",
+       [](Json& j) {
+         Child(j, "Collectables/Collectable_B")["overrides"]["ThreeSockets"] = Json::parse(R"({"BoxCollider": {"center": [0, 0.2, 0], "size": [2.3, 0.6, 0.8]}})");
+       },
+       "assets/prefabs/levels/Level_7.json",
        "Level_7/Collectables/Collectable_B/ThreeSockets: BoxCollider: spans y 0.20 to 0.80, but the shots search at y"},
       {"collectables with nowhere to go", "prefabs/levels/Level_Collect.json",
        [](Json& j) {
