@@ -149,8 +149,9 @@ TEST_F(ContentValidatorTest, EachBrokenCopyFailsWithItsOwnLine) {
        "assets/prefabs/levels/Level_1.json", "Level_1/Gates/Range/GateRange: position: stands at z 100, among the jackpot cubes (the first is at z 94)"},
       {"a collectable below the shots", "prefabs/levels/Level_7.json",
        [](Json& j) {
-         Child(j, "Collectables/Collectable_B")["overrides"]["ThreeSockets"]["BoxCollider"] = {{"center", {0, 0.2, 0}}, {"size", {2.3, 0.6, 0.8}}};
-       }, "assets/prefabs/levels/Level_7.json",
+         Child(j, "Collectables/Collectable_B")["overrides"]["ThreeSockets"] = Json::parse(R"({"BoxCollider": {"center": [0, 0.2, 0], "size": [2.3, 0.6, 0.8]}})");
+       },
+       "assets/prefabs/levels/Level_7.json",
        "Level_7/Collectables/Collectable_B/ThreeSockets: BoxCollider: spans y 0.20 to 0.80, but the shots search at y"},
       {"collectables with nowhere to go", "prefabs/levels/Level_Collect.json",
        [](Json& j) {
