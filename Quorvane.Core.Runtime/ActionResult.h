@@ -24,9 +24,7 @@ class ActionResult {
   }
 
  private:
-  static engine::Task<R> AwaitResult(TaskResultDelegate<R, V> call, V value) {
-    co_return co_await call(std::move(value));
-  }
+  static engine::Task<R> AwaitResult(TaskResultDelegate<R, V> call, V value) { co_return co_await call(std::move(value)); }
 };
 
 }  // namespace Quorvane::Core

@@ -14,9 +14,7 @@ class ActionResultMulti : public Core::ActionResultBase<R, V> {
   void ClearAll() override { actionResultMulti.clear(); }
 
  private:
-  Core::ActionResult<R, V>& CreateId(const std::string& viewId = ViewCore::ConstClient) {
-    return actionResultMulti[viewId];
-  }
+  Core::ActionResult<R, V>& CreateId(const std::string& viewId = ViewCore::ConstClient) { return actionResultMulti[viewId]; }
 };
 
 }  // namespace Quorvane

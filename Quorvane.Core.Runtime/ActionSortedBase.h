@@ -15,8 +15,8 @@ class ActionSortedBase {
   virtual ActionSorted<V>& GetActionSorted(const std::string& viewId) = 0;
   virtual void ClearAll() = 0;
 
-  void Register(bool reg, const TaskDelegate<V>& call, const std::string& viewId = ViewCore::ConstClient,
-                int order = 0, bool canBuffer = false) {
+  void Register(bool reg, const TaskDelegate<V>& call, const std::string& viewId = ViewCore::ConstClient, int order = 0,
+                bool canBuffer = false) {
     GetActionSorted(viewId).Register(reg, call, order, canBuffer);
   }
   engine::Task<void> Invoke(V value, const std::string& viewId = ViewCore::ConstClient, bool canBuffer = false) {
@@ -32,9 +32,7 @@ class ActionSortedBase {
     GetActionSorted(viewId).SetBuffer(std::move(value));
   }
   void ClearBuffer(const std::string& viewId = ViewCore::ConstClient) { GetActionSorted(viewId).ClearBuffer(); }
-  void ClearOrder(int order, const std::string& viewId = ViewCore::ConstClient) {
-    GetActionSorted(viewId).ClearOrder(order);
-  }
+  void ClearOrder(int order, const std::string& viewId = ViewCore::ConstClient) { GetActionSorted(viewId).ClearOrder(order); }
   void ClearView(const std::string& viewId = ViewCore::ConstClient) { GetActionSorted(viewId).Clear(); }
 };
 

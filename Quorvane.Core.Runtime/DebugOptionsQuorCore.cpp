@@ -26,10 +26,8 @@ void DebugOptionsQuorCore::PrintInfo() {
 
 void DebugOptionsQuorCore::DeleteSave_x5() {
   ++clickDelete;
-  if (clickDelete == 5)
-    Common::DeleteAllSaveAndQuit();
-  else
-    PrintInfo();
+  if (clickDelete == 5) Common::DeleteAllSaveAndQuit();
+  else PrintInfo();
 }
 
 }  // namespace Quorvane::Utilities

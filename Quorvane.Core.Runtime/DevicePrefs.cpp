@@ -24,8 +24,8 @@ namespace {
 // Per-device value if there is one; else a value under the plain key moves to the per-device
 // key; else the default. A stored sentinel counts as nothing stored.
 template <class T, class Get, class Set, class IsSentinel>
-T ReadMigrating(const std::string& key, const std::string& device, const T& defaultValue, const T& sentinel,
-                Get get, Set set, IsSentinel isSentinel) {
+T ReadMigrating(const std::string& key, const std::string& device, const T& defaultValue, const T& sentinel, Get get, Set set,
+                IsSentinel isSentinel) {
   T v = get(device, sentinel);
   if (!isSentinel(v)) return v;
   v = get(key, sentinel);
@@ -39,8 +39,8 @@ T ReadMigrating(const std::string& key, const std::string& device, const T& defa
 
 std::string DevicePrefs::GetString(const std::string& key, const std::string& defaultValue) {
   const std::string sentinel = unexistingString;
-  return ReadMigrating(key, PerDeviceKey(key), defaultValue, sentinel, &Preferences::GetString,
-                       &Preferences::SetString, [&](const std::string& v) { return v == sentinel; });
+  return ReadMigrating(key, PerDeviceKey(key), defaultValue, sentinel, &Preferences::GetString, &Preferences::SetString,
+                       [&](const std::string& v) { return v == sentinel; });
 }
 
 int DevicePrefs::GetInt(const std::string& key, int defaultValue) {
@@ -49,8 +49,8 @@ int DevicePrefs::GetInt(const std::string& key, int defaultValue) {
 }
 
 float DevicePrefs::GetFloat(const std::string& key, float defaultValue) {
-  return ReadMigrating(key, PerDeviceKey(key), defaultValue, unexistingFloat, &Preferences::GetFloat,
-                       &Preferences::SetFloat, [](float v) { return Helper::Approximately(v, unexistingFloat); });
+  return ReadMigrating(key, PerDeviceKey(key), defaultValue, unexistingFloat, &Preferences::GetFloat, &Preferences::SetFloat,
+                       [](float v) { return Helper::Approximately(v, unexistingFloat); });
 }
 
 void DevicePrefs::SetString(const std::string& key, const std::string& value) {
@@ -64,8 +64,6 @@ bool DevicePrefs::GetBool(const std::string& key, bool defaultValue) {
 }
 void DevicePrefs::SetBool(const std::string& key, bool value) { Preferences::SetInt(PerDeviceKey(key), value ? 1 : 0); }
 
-bool DevicePrefs::HasKey(const std::string& key) {
-  return Preferences::HasKey(PerDeviceKey(key)) || Preferences::HasKey(key);
-}
+bool DevicePrefs::HasKey(const std::string& key) { return Preferences::HasKey(PerDeviceKey(key)) || Preferences::HasKey(key); }
 
 }  // namespace Quorvane

@@ -33,11 +33,9 @@ class ExtTask {
     if (task.IsFaulted()) LogFailures(task.Failures());
   }
 
-  static engine::Task<void> WaitUntil(std::function<bool()> predicate, int sleep = 100,
-                                      std::function<void()> call = {});
+  static engine::Task<void> WaitUntil(std::function<bool()> predicate, int sleep = 100, std::function<void()> call = {});
   static engine::Task<void> WaitFrames(int delayFrames = 1, int sleep = 1, std::function<void()> call = {});
-  static engine::Task<void> WaitSeconds(float delaySeconds = 0.0f, bool unscaled = false,
-                                        std::function<void()> call = {});
+  static engine::Task<void> WaitSeconds(float delaySeconds = 0.0f, bool unscaled = false, std::function<void()> call = {});
   static const engine::Task<void>& WaitInstant() { return engine::Task<void>::CompletedTask(); }
 
  private:

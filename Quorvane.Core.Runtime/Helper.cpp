@@ -15,9 +15,8 @@ namespace Quorvane::Core::Runtime {
 namespace {
 
 // Registered with the program's start-up sequence, at subsystem registration.
-const bool hooked = (engine::Application::RegisterStartupHook(engine::StartupMoment::SubsystemRegistration,
-                                                              &Helper::Register),
-                     true);
+const bool hooked =
+    (engine::Application::RegisterStartupHook(engine::StartupMoment::SubsystemRegistration, &Helper::Register), true);
 
 }  // namespace
 

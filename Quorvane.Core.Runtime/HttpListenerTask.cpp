@@ -2,13 +2,13 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "engine/async/Delay.h"
@@ -55,8 +55,7 @@ Prefix ParsePrefix(const std::string& url, bool allowWildcardHost) {
       value = std::stoi(port, &used);
     } catch (const std::exception&) {
     }
-    if (used != port.size() || value < 1 || value > 65535)
-      throw std::invalid_argument("HttpListenerTask: bad port in " + url);
+    if (used != port.size() || value < 1 || value > 65535) throw std::invalid_argument("HttpListenerTask: bad port in " + url);
     p.port = value;
   }
 
@@ -112,12 +111,9 @@ struct Context {
 class Listener {
  public:
   Listener(const Prefix& prefix) : path_(prefix.path) {
-    server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-      return Serve(req, res);
-    });
+    server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return Serve(req, res); });
     if (!server_.bind_to_port(prefix.bindHost, prefix.port))
-      throw std::runtime_error("HttpListenerTask: cannot listen on " + prefix.bindHost + ":" +
-                               std::to_string(prefix.port));
+      throw std::runtime_error("HttpListenerTask: cannot listen on " + prefix.bindHost + ":" + std::to_string(prefix.port));
     thread_ = std::thread([this] {
       server_.listen_after_bind();
       listenEnded_ = true;
@@ -220,10 +216,8 @@ QueryDictionary HttpListenerTask::ParseQuery(std::string_view query) {
     std::string name = eq == std::string_view::npos ? std::string() : Decode(pair.substr(0, eq));
     std::string value = Decode(eq == std::string_view::npos ? pair : pair.substr(eq + 1));
     auto it = out.find(name);
-    if (it == out.end())
-      out.emplace(std::move(name), std::move(value));
-    else
-      it->second += "," + value;
+    if (it == out.end()) out.emplace(std::move(name), std::move(value));
+    else it->second += "," + value;
   }
   return out;
 }

@@ -25,8 +25,7 @@ using QueryDictionary = std::map<std::string, std::string>;
 class HttpListenerException : public std::runtime_error {
  public:
   static constexpr int OperationAborted = 995;
-  HttpListenerException(int errorCode, const std::string& message)
-      : std::runtime_error(message), ErrorCode(errorCode) {}
+  HttpListenerException(int errorCode, const std::string& message) : std::runtime_error(message), ErrorCode(errorCode) {}
   int ErrorCode;
 };
 

@@ -19,8 +19,8 @@ QuorvaneSettings* QuorvaneSettings::ins() {
   loaded->platform_Android.PlatformKey = "Android";
   loaded->platform_IOS.PlatformKey = "IOS";
   // Every target other than iOS ships the Android configuration.
-  loaded->platform = QuorApp::platformTarget() == RuntimePlatform::IPhonePlayer ? &loaded->platform_IOS
-                                                                                : &loaded->platform_Android;
+  loaded->platform =
+      QuorApp::platformTarget() == RuntimePlatform::IPhonePlayer ? &loaded->platform_IOS : &loaded->platform_Android;
   return loaded;
 }
 

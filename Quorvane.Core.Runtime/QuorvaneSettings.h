@@ -48,25 +48,23 @@ struct ExperimentElement {
 };
 
 struct PlatformConfig {
-  ENGINE_RECORD(PlatformConfig, PlatformKey, IronSourceKey, ApplovinKey, ApplovinKey_Interstitial,
-                ApplovinKey_Rewarded, ApplovinKey_Banner, ApplovinKey_AppOpen, AmazonKey, AmazonKey_Interstitial,
-                AmazonKey_Rewarded, AmazonKey_Banner, AdjustToken, AdjustToken_Purchase, RepeatedInterstitialEvent,
-                RepeatedRewardedEvent, ClickInterstitialEvents, WatchInterstitialEvents, ClickRewardedEvents,
-                WatchRewardedEvents, LevelAchievedEvents, RetentionEvents)
-  std::string PlatformKey, IronSourceKey, ApplovinKey, ApplovinKey_Interstitial, ApplovinKey_Rewarded,
-      ApplovinKey_Banner, ApplovinKey_AppOpen, AmazonKey, AmazonKey_Interstitial, AmazonKey_Rewarded,
-      AmazonKey_Banner, AdjustToken, AdjustToken_Purchase;
+  ENGINE_RECORD(PlatformConfig, PlatformKey, IronSourceKey, ApplovinKey, ApplovinKey_Interstitial, ApplovinKey_Rewarded,
+                ApplovinKey_Banner, ApplovinKey_AppOpen, AmazonKey, AmazonKey_Interstitial, AmazonKey_Rewarded, AmazonKey_Banner,
+                AdjustToken, AdjustToken_Purchase, RepeatedInterstitialEvent, RepeatedRewardedEvent, ClickInterstitialEvents,
+                WatchInterstitialEvents, ClickRewardedEvents, WatchRewardedEvents, LevelAchievedEvents, RetentionEvents)
+  std::string PlatformKey, IronSourceKey, ApplovinKey, ApplovinKey_Interstitial, ApplovinKey_Rewarded, ApplovinKey_Banner,
+      ApplovinKey_AppOpen, AmazonKey, AmazonKey_Interstitial, AmazonKey_Rewarded, AmazonKey_Banner, AdjustToken,
+      AdjustToken_Purchase;
   RepeatedEventTokenInfo RepeatedInterstitialEvent;
   RepeatedEventTokenInfo RepeatedRewardedEvent;
-  std::vector<EventTokenInfo> ClickInterstitialEvents, WatchInterstitialEvents, ClickRewardedEvents,
-      WatchRewardedEvents, LevelAchievedEvents, RetentionEvents;
+  std::vector<EventTokenInfo> ClickInterstitialEvents, WatchInterstitialEvents, ClickRewardedEvents, WatchRewardedEvents,
+      LevelAchievedEvents, RetentionEvents;
 };
 
 class QuorvaneSettings : public engine::DataAsset {
-  ENGINE_DATA_ASSET(QuorvaneSettings, engine::DataAsset, ApplicationID, buildNumber, packageAutoUpdate,
-                    ManualPurchaseManagerInit, Products, GameLogo, GDPRBannerPosY, GDPRBannerAnchorY, PushInterval,
-                    LogLevel, ABTestElements, ExperimentElements, initNotification, NotificationTitle,
-                    NotificationMessage, platform_Android, platform_IOS)
+  ENGINE_DATA_ASSET(QuorvaneSettings, engine::DataAsset, ApplicationID, buildNumber, packageAutoUpdate, ManualPurchaseManagerInit,
+                    Products, GameLogo, GDPRBannerPosY, GDPRBannerAnchorY, PushInterval, LogLevel, ABTestElements,
+                    ExperimentElements, initNotification, NotificationTitle, NotificationMessage, platform_Android, platform_IOS)
 
  public:
   static constexpr const char* ResourcePath = "Quorvane/QuorvaneSettings";

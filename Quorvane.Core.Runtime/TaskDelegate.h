@@ -60,8 +60,7 @@ class Delegate<R(V)> {
       : fn_(Make([obj, method](V v) -> R { return (obj->*method)(std::move(v)); })),
         key_(DelegateKey::Of(static_cast<const void*>(obj), method)) {}
   template <class F>
-    requires(!std::is_same_v<std::decay_t<F>, Delegate> && !std::is_pointer_v<std::decay_t<F>> &&
-             std::is_invocable_r_v<R, F&, V>)
+    requires(!std::is_same_v<std::decay_t<F>, Delegate> && !std::is_pointer_v<std::decay_t<F>> && std::is_invocable_r_v<R, F&, V>)
   Delegate(F&& f) : fn_(Make(std::forward<F>(f))) {
     key_.unique = DelegateKey::Next();
   }

@@ -176,9 +176,7 @@ std::string AutoSaveS::fullSavePath() const {
   return engine::Application::persistentDataPath().string() + "/QuorSave/" + savePath + ".json";
 }
 
-std::string AutoSaveS::legacySavePath() const {
-  return engine::Application::persistentDataPath().string() + "/" + savePath;
-}
+std::string AutoSaveS::legacySavePath() const { return engine::Application::persistentDataPath().string() + "/" + savePath; }
 
 void AutoSaveS::OnEnable() {
   if (autoLoad && !isLoaded) Load();

@@ -8,8 +8,7 @@ namespace Stellkit {
 void BaseM::IsRegistered(bool value) {
   if (value == isRegistered) return;
   isRegistered = TryRegister(value);
-  if (canDebug)
-    engine::Log::Info(gameObject()->name + ":isRegistered:" + (isRegistered ? "True" : "False"), this);
+  if (canDebug) engine::Log::Info(gameObject()->name + ":isRegistered:" + (isRegistered ? "True" : "False"), this);
 }
 
 void BaseM::Awake() { IsRegistered(true); }

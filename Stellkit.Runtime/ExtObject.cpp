@@ -64,8 +64,8 @@ bool TryRead(const std::any& a, Number& n) {
 bool Read(const std::any& a, Number& n) {
   return TryRead<char>(a, n) || TryRead<char16_t>(a, n) || TryRead<signed char>(a, n) || TryRead<unsigned char>(a, n) ||
          TryRead<short>(a, n) || TryRead<unsigned short>(a, n) || TryRead<int>(a, n) || TryRead<unsigned>(a, n) ||
-         TryRead<long>(a, n) || TryRead<long long>(a, n) || TryRead<unsigned long>(a, n) ||
-         TryRead<unsigned long long>(a, n) || TryRead<float>(a, n) || TryRead<double>(a, n) || TryRead<long double>(a, n);
+         TryRead<long>(a, n) || TryRead<long long>(a, n) || TryRead<unsigned long>(a, n) || TryRead<unsigned long long>(a, n) ||
+         TryRead<float>(a, n) || TryRead<double>(a, n) || TryRead<long double>(a, n);
 }
 
 template <class T>
@@ -116,11 +116,11 @@ std::any ExtObject::Cast(const std::type_info& type, const std::any& data) {
   if (!Read(data, n)) throw std::bad_any_cast();
   std::any out;
   if (TryConvert<char>(type, n, out) || TryConvert<char16_t>(type, n, out) || TryConvert<signed char>(type, n, out) ||
-      TryConvert<unsigned char>(type, n, out) || TryConvert<short>(type, n, out) ||
-      TryConvert<unsigned short>(type, n, out) || TryConvert<int>(type, n, out) || TryConvert<unsigned>(type, n, out) ||
-      TryConvert<long>(type, n, out) || TryConvert<long long>(type, n, out) || TryConvert<unsigned long>(type, n, out) ||
-      TryConvert<unsigned long long>(type, n, out) || TryConvert<float>(type, n, out) ||
-      TryConvert<double>(type, n, out) || TryConvert<long double>(type, n, out))
+      TryConvert<unsigned char>(type, n, out) || TryConvert<short>(type, n, out) || TryConvert<unsigned short>(type, n, out) ||
+      TryConvert<int>(type, n, out) || TryConvert<unsigned>(type, n, out) || TryConvert<long>(type, n, out) ||
+      TryConvert<long long>(type, n, out) || TryConvert<unsigned long>(type, n, out) ||
+      TryConvert<unsigned long long>(type, n, out) || TryConvert<float>(type, n, out) || TryConvert<double>(type, n, out) ||
+      TryConvert<long double>(type, n, out))
     return out;
   throw std::bad_any_cast();
 }

@@ -24,8 +24,7 @@ class ExtTransform {
   static void DestroyChildren(engine::Transform* trans, int startAfter = 0, int endBefore = 0);
   static void DestroyChildrenImmediate(engine::Transform* trans, int startAfter = 0, int endBefore = 0);
   // Child i of `trans` takes the local position of child i of `target`.
-  static void RemapChildren(engine::Transform* trans, const engine::Transform* target, int startAfter = 0,
-                            int endBefore = 0);
+  static void RemapChildren(engine::Transform* trans, const engine::Transform* target, int startAfter = 0, int endBefore = 0);
   static engine::Transform* GetChildLast(const engine::Transform* trans);
   // Breadth first by levels of each branch: direct children, then below each child in order.
   // Logs an error when nothing has that name.

@@ -22,7 +22,8 @@ class ObjectInstance {
     if (instance && instance.get() != original.get()) engine::DestroyImmediate(Root(instance.get()));
     TypeObject* copy = engine::Instantiate(original.get());
     copy->hideFlags = engine::HideFlags::HideAndDontSave;
-    if constexpr (!std::is_same_v<TypeObject, engine::GameObject>) copy->gameObject()->hideFlags = engine::HideFlags::HideAndDontSave;
+    if constexpr (!std::is_same_v<TypeObject, engine::GameObject>)
+      copy->gameObject()->hideFlags = engine::HideFlags::HideAndDontSave;
     instance = copy;
   }
 

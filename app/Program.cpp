@@ -2,31 +2,31 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <filesystem>
-#include <algorithm>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bot/Record.h"
+#include "bot/Session.h"
 #include "engine/Application.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
-#include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/input/Input.h"
-#include "bot/Record.h"
-#include "bot/Session.h"
 #include "flow/ContentValidator.h"
 #include "flow/GameBoot.h"
 
@@ -73,8 +73,8 @@ bool LoadReplay(const std::string& path, Record& record, std::string& error) {
     return false;
   }
   if (record.program != ZARNICK_VERSION) {
-    error = "--replay " + path + ": recorded by zarnick " + record.program + ", this is zarnick " ZARNICK_VERSION
-            " (a run replays only on the version that made it)";
+    error = "--replay " + path + ": recorded by zarnick " + record.program +
+            ", this is zarnick " ZARNICK_VERSION " (a run replays only on the version that made it)";
     return false;
   }
   return true;
@@ -135,7 +135,7 @@ fs::path FindAssets(const char* argv0, const std::string& flag) {
 // end of its line. Applied to every option, also ones added later; only the help shows it.
 void ApplyHelpConventions(CLI::App& cli, const std::string& assetsDefault) {
   static const std::map<std::string, std::string> metavars = {
-      {"--seed", "S"},      {"--screenshot", "FILE"}, {"--data-dir", "DIR"}, {"--assets", "DIR"}, {"--safe-area", "L,B,R,T"},
+      {"--seed", "S"},      {"--screenshot", "FILE"}, {"--data-dir", "DIR"},      {"--assets", "DIR"}, {"--safe-area", "L,B,R,T"},
       {"--record", "FILE"}, {"--replay", "FILE"},     {"--validate", "[FILE...]"}};
   if (CLI::Option* assets = cli.get_option_no_throw("--assets")) assets->default_str(assetsDefault);
   for (CLI::Option* o : cli.get_options()) {
@@ -169,8 +169,13 @@ int Run(int argc, char** argv) {
   cli.set_version_flag("--version", std::string("zarnick ") + ZARNICK_VERSION);
   cli.add_flag("--headless", opt.headless, "Play without a window (a bot plays)");
   cli.add_flag("--bot", opt.bot, "Windowed: the bot plays instead of the mouse (headless always uses the bot)");
-  cli.add_option("--frames", opt.frames, "Stop after this many frames (0: no limit)")->check(CLI::Range(0, 100000000))->capture_default_str();
-  cli.add_option("--levels", opt.levels, "Bot: stop after this many levels (0: no limit; headless plays 3 when neither this nor --frames is given)")->check(CLI::Range(0, 100000000))->capture_default_str();
+  cli.add_option("--frames", opt.frames, "Stop after this many frames (0: no limit)")
+      ->check(CLI::Range(0, 100000000))
+      ->capture_default_str();
+  cli.add_option("--levels", opt.levels,
+                 "Bot: stop after this many levels (0: no limit; headless plays 3 when neither this nor --frames is given)")
+      ->check(CLI::Range(0, 100000000))
+      ->capture_default_str();
   auto* seedOption = cli.add_option("--seed", opt.seed, "Seed of the random source")->capture_default_str();
   cli.add_flag("--json", opt.json, "Bot: print the summary as JSON (progress lines go to stderr)");
   auto* recordOption = cli.add_option("--record", opt.record, "Bot: write the run's input and seed to this file");
@@ -180,8 +185,9 @@ int Run(int argc, char** argv) {
   cli.add_option("--data-dir", opt.dataDir, "Folder for saves and preferences (default: $XDG_DATA_HOME/zarnick)");
   cli.add_option("--assets", opt.assets, "Folder of the game's assets");
   cli.add_option("--safe-area", opt.safeArea, "Simulate a notch: insets L,B,R,T in pixels (default: the whole window)");
-  CLI::Option* validate = cli.add_option("--validate", opt.validate, "Check the assets (or only the given asset files) and list what is wrong")
-                              ->expected(0, CLI::detail::expected_max_vector_size);
+  CLI::Option* validate =
+      cli.add_option("--validate", opt.validate, "Check the assets (or only the given asset files) and list what is wrong")
+          ->expected(0, CLI::detail::expected_max_vector_size);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -32,13 +32,11 @@ int DropPointerEvents(void*, SDL_Event* e) {
     case SDL_MOUSEWHEEL:
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
-    case SDL_FINGERMOTION:
-      return 0;
+    case SDL_FINGERMOTION: return 0;
     case SDL_WINDOWEVENT:
       return e->window.event != SDL_WINDOWEVENT_FOCUS_GAINED && e->window.event != SDL_WINDOWEVENT_FOCUS_LOST &&
              e->window.event != SDL_WINDOWEVENT_ENTER && e->window.event != SDL_WINDOWEVENT_LEAVE;
-    default:
-      return 1;
+    default: return 1;
   }
 }
 
@@ -53,13 +51,19 @@ class ScriptedPace {
     savedMaxDt_ = engine::Time::maximumDeltaTime;
     engine::Time::maximumDeltaTime = kFrame;
     // Before the input sampling hook (order -100), so the script's events of this frame count.
-    before_ = engine::Engine::AddStageHook(engine::FrameStage::Input, [this] {
-      frameStart_ = Clock::now();
-      beforeFrame_();
-    }, -200);
-    after_ = engine::Engine::AddStageHook(engine::FrameStage::EndOfFrame, [this] {
-      std::this_thread::sleep_until(frameStart_ + std::chrono::duration<double>(kFrame) + std::chrono::milliseconds(1));
-    }, 1000);
+    before_ = engine::Engine::AddStageHook(
+        engine::FrameStage::Input,
+        [this] {
+          frameStart_ = Clock::now();
+          beforeFrame_();
+        },
+        -200);
+    after_ = engine::Engine::AddStageHook(
+        engine::FrameStage::EndOfFrame,
+        [this] {
+          std::this_thread::sleep_until(frameStart_ + std::chrono::duration<double>(kFrame) + std::chrono::milliseconds(1));
+        },
+        1000);
   }
   ~ScriptedPace() {
     engine::Engine::RemoveStageHook(before_);

@@ -7,8 +7,8 @@
 #include <optional>
 #include <utility>
 
-#include "flow/GameBoot.h"
 #include "engine/Rect.h"
+#include "flow/GameBoot.h"
 
 namespace zarnick::app {
 

@@ -39,8 +39,7 @@ struct Results {
     std::stringstream text;
     text << in.rdbuf();
     // A spread over identical runs (0 / 0) is written as NaN, which JSON does not have.
-    const std::string cleaned =
-        std::regex_replace(text.str(), std::regex(R"(:\s*-?(NaN|nan|inf|Infinity)\b)"), ": null");
+    const std::string cleaned = std::regex_replace(text.str(), std::regex(R"(:\s*-?(NaN|nan|inf|Infinity)\b)"), ": null");
     Json j = Json::parse(cleaned, nullptr, false);
     if (j.is_discarded() || !j.contains("benchmarks")) {
       std::cerr << "bench_report: " << path << ": not a benchmark result\n";
@@ -132,13 +131,12 @@ std::vector<Row> Build(const Results& r) {
                       *sig / *loop <= 1.2});
     else missing(what + " vs std::function loop", "<= 1.2x the loop");
     if (sig && boost)
-      rows.push_back({what + " vs Boost.Signals2", Time(*sig), Time(*boost), Times(*boost / *sig) + " faster",
-                      ">= 3x faster", *boost / *sig >= 3.0});
+      rows.push_back({what + " vs Boost.Signals2", Time(*sig), Time(*boost), Times(*boost / *sig) + " faster", ">= 3x faster",
+                      *boost / *sig >= 3.0});
     else missing(what + " vs Boost.Signals2", ">= 3x faster");
     if (auto a = r.Counter("BM_SignalRaise" + arg, "allocs_per_op")) maxAllocs = std::max(maxAllocs, *a);
   }
-  if (maxAllocs >= 0)
-    rows.push_back({"Channel raise: allocations per raise", Fmt(maxAllocs, ""), "", "", "0", maxAllocs == 0});
+  if (maxAllocs >= 0) rows.push_back({"Channel raise: allocations per raise", Fmt(maxAllocs, ""), "", "", "0", maxAllocs == 0});
   else missing("Channel raise: allocations per raise", "0");
 
   // Pool.
@@ -154,16 +152,15 @@ std::vector<Row> Build(const Results& r) {
   auto a1 = r.Counter("BM_PoolSpawnGiveBack", "allocs_per_op");
   auto a2 = r.Counter("BM_PoolSpawnActivateGiveBack", "allocs_per_op");
   if (a1 && a2)
-    rows.push_back({"Pool spawn + give back: allocations (also when activated)", Fmt(std::max(*a1, *a2), ""), "", "",
-                    "0", std::max(*a1, *a2) == 0});
+    rows.push_back({"Pool spawn + give back: allocations (also when activated)", Fmt(std::max(*a1, *a2), ""), "", "", "0",
+                    std::max(*a1, *a2) == 0});
   else missing("Pool spawn + give back: allocations (also when activated)", "0");
 
   // Tweens.
   if (auto u = r.Ns("BM_TweenUpdate64k"))
     rows.push_back({"64,000 active tweens: one frame's update", Time(*u), "", "", "<= 1 ms", *u <= 1e6});
   else missing("64,000 active tweens: one frame's update", "<= 1 ms");
-  if (auto s = r.Ns("BM_TweenStart64k"))
-    rows.push_back({"64,000 tweens: starting them", Time(*s), "", "", "<= 5 ms", *s <= 5e6});
+  if (auto s = r.Ns("BM_TweenStart64k")) rows.push_back({"64,000 tweens: starting them", Time(*s), "", "", "<= 5 ms", *s <= 5e6});
   else missing("64,000 tweens: starting them", "<= 5 ms");
 
   // Triggers.
@@ -195,21 +192,20 @@ std::vector<Row> Build(const Results& r) {
     auto cpu = r.Counter("BM_HeadlessFirstFrame", "child_cpu_ms");
     rows.push_back({"Start-up to first frame, headless (whole run)", Time(*t), cpu ? "CPU " + Fmt(*cpu, "ms") : "", "",
                     "<= 30 ms", *t <= 30e6});
-  }
-  else missing("Start-up to first frame, headless (whole run)", "<= 30 ms");
+  } else missing("Start-up to first frame, headless (whole run)", "<= 30 ms");
   if (auto load = r.Ns("BM_ProgramLoad", true); load && r.Ns("BM_HeadlessFirstFrame", true)) {
     const double whole = *r.Ns("BM_HeadlessFirstFrame", true);
     rows.push_back({"  of which loading the process (--version, for information)", Time(*load), "", "", "-", std::nullopt});
-    rows.push_back({"  the rest: the game's start-up to its first frame (for information)", Time(whole - *load), "", "",
-                    "-", std::nullopt});
+    rows.push_back(
+        {"  the rest: the game's start-up to its first frame (for information)", Time(whole - *load), "", "", "-", std::nullopt});
   }
   if (auto m = r.Counter("BM_HeadlessFirstFrame", "peak_rss_mb"))
     rows.push_back({"Peak memory (max RSS), headless", Fmt(*m, "MB"), "", "", "<= 40 MB", *m <= 40.0});
   else missing("Peak memory (max RSS), headless", "<= 40 MB");
   if (auto t = r.Ns("BM_WindowedFirstFrame", true)) {
     auto cpu = r.Counter("BM_WindowedFirstFrame", "child_cpu_ms");
-    rows.push_back({"Start-up to first frame, windowed on Xvfb (whole run)", Time(*t), cpu ? "CPU " + Fmt(*cpu, "ms") : "",
-                    "", "<= 300 ms", *t <= 300e6});
+    rows.push_back({"Start-up to first frame, windowed on Xvfb (whole run)", Time(*t), cpu ? "CPU " + Fmt(*cpu, "ms") : "", "",
+                    "<= 300 ms", *t <= 300e6});
   } else {
     missing("Start-up to first frame, windowed on Xvfb (whole run)", "<= 300 ms");
   }
@@ -221,16 +217,15 @@ std::vector<Row> Build(const Results& r) {
   if (auto t = r.Ns("BM_FullLevel")) {
     auto realTime = r.Counter("BM_FullLevel", "level_seconds");
     const double speed = realTime ? *realTime * 1e9 / *t : 0;
-    rows.push_back({"Full level simulated headless vs real time", Time(*t), realTime ? Fmt(*realTime, "s") : "",
-                    Times(speed), ">= 1000x real time", speed >= 1000});
+    rows.push_back({"Full level simulated headless vs real time", Time(*t), realTime ? Fmt(*realTime, "s") : "", Times(speed),
+                    ">= 1000x real time", speed >= 1000});
   } else {
     rows.push_back({"Full level simulated headless vs real time", "not built", "", "", ">= 1000x real time", std::nullopt});
   }
   if (auto t = r.Ns("BM_StressFrame"))
-    rows.push_back({"Stress frame: 2,000 flying buttons + 500 seated presses", Time(*t), "16.7 ms", Times(*t / 16.7e6),
-                    "<= 2 ms", *t <= 2e6});
-  else
-    rows.push_back({"Stress frame: 2,000 flying buttons + 500 seated presses", "not built", "", "", "<= 2 ms", std::nullopt});
+    rows.push_back({"Stress frame: 2,000 flying buttons + 500 seated presses", Time(*t), "16.7 ms", Times(*t / 16.7e6), "<= 2 ms",
+                    *t <= 2e6});
+  else rows.push_back({"Stress frame: 2,000 flying buttons + 500 seated presses", "not built", "", "", "<= 2 ms", std::nullopt});
   return rows;
 }
 
@@ -251,8 +246,8 @@ int main(int argc, char** argv) {
   std::ostringstream table;
   table << "| measure | value | baseline | ratio | goal | met? |\n|---|---|---|---|---|---|\n";
   for (const Row& row : rows)
-    table << "| " << row.measure << " | " << row.value << " | " << row.baseline << " | " << row.ratio << " | "
-          << row.goal << " | " << (row.met ? (*row.met ? "yes" : "NO") : "-") << " |\n";
+    table << "| " << row.measure << " | " << row.value << " | " << row.baseline << " | " << row.ratio << " | " << row.goal
+          << " | " << (row.met ? (*row.met ? "yes" : "NO") : "-") << " |\n";
   std::cout << "Machine: " << machine << "\n\n" << table.str();
 
   Json out;

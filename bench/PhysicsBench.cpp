@@ -122,8 +122,8 @@ struct BruteForce {
 };
 
 void Report(benchmark::State& state) {
-  state.counters["enters_per_frame"] = benchmark::Counter(static_cast<double>(ContactCounter::enters) /
-                                                          static_cast<double>(state.iterations()));
+  state.counters["enters_per_frame"] =
+      benchmark::Counter(static_cast<double>(ContactCounter::enters) / static_cast<double>(state.iterations()));
 }
 
 // Both sides must see the same thing: after every frame the engine's contacts are exactly the

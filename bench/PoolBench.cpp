@@ -159,8 +159,8 @@ void BM_PoolSpawnActivateGiveBack(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  state.counters["allocs_per_op"] = benchmark::Counter(static_cast<double>(scope.Count() - frameAllocations) /
-                                                       static_cast<double>(state.iterations()));
+  state.counters["allocs_per_op"] =
+      benchmark::Counter(static_cast<double>(scope.Count() - frameAllocations) / static_cast<double>(state.iterations()));
   if (ManagerPool::IdleCount(w.button) != 1) state.SkipWithError("the pool did not reuse its object");
 }
 

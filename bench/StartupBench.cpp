@@ -4,8 +4,8 @@
 // start to exit, so it bounds the time to the first frame from above; the peak resident set is
 // the kernel's count for the child. The child's CPU time is reported beside it.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,8 +36,8 @@ RunResult Spawn(std::vector<std::string> args, const std::string& display);
 
 // `display` empty: headless; else the X display the window opens on.
 RunResult RunOnce(const fs::path& dataDir, const std::string& display = "") {
-  std::vector<std::string> args = {ZARNICK_PROGRAM, "--frames", "1", "--data-dir", dataDir.string(), "--assets",
-                                   ZARNICK_BENCH_ASSETS};
+  std::vector<std::string> args = {ZARNICK_PROGRAM, "--frames",          "1", "--data-dir", dataDir.string(),
+                                   "--assets",      ZARNICK_BENCH_ASSETS};
   if (display.empty()) args.insert(args.begin() + 1, "--headless");
   return Spawn(std::move(args), display);
 }

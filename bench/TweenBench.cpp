@@ -41,20 +41,14 @@ void StartAll(const Targets& t) {
     engine::Transform* tr = t.transforms[static_cast<size_t>(i)];
     // Long yoyo loops: every tween stays active for as long as the benchmark runs.
     switch (i % 4) {
-      case 0:
-        engine::Tweens::DOMove(tr, tr->position() + glm::vec3(0, 0, 5), 2.0f).SetLoops(-1, engine::LoopType::Yoyo);
-        break;
+      case 0: engine::Tweens::DOMove(tr, tr->position() + glm::vec3(0, 0, 5), 2.0f).SetLoops(-1, engine::LoopType::Yoyo); break;
       case 1:
         engine::Tweens::DOLocalJump(tr, tr->localPosition() + glm::vec3(0, 0, 3), 1.0f, 1, 2.0f)
             .SetEase(engine::Ease::Linear)
             .SetLoops(-1, engine::LoopType::Yoyo);
         break;
-      case 2:
-        engine::Tweens::DOScale(tr, 1.5f, 2.0f).SetEase(engine::Ease::OutBack).SetLoops(-1, engine::LoopType::Yoyo);
-        break;
-      default:
-        engine::Tweens::DOPunchScale(tr, glm::vec3(0.2f), 2.0f, 6, 0.5f).SetLoops(-1);
-        break;
+      case 2: engine::Tweens::DOScale(tr, 1.5f, 2.0f).SetEase(engine::Ease::OutBack).SetLoops(-1, engine::LoopType::Yoyo); break;
+      default: engine::Tweens::DOPunchScale(tr, glm::vec3(0.2f), 2.0f, 6, 0.5f).SetLoops(-1); break;
     }
   }
 }

@@ -86,8 +86,7 @@ const std::string& Application::deviceUniqueIdentifier() {
     uint64_t a = Fnv1a("zarnick-device:" + raw);
     uint64_t b = Fnv1a(raw + ":zarnick-device", a);
     char buf[33];
-    std::snprintf(buf, sizeof buf, "%016llx%016llx", static_cast<unsigned long long>(a),
-                  static_cast<unsigned long long>(b));
+    std::snprintf(buf, sizeof buf, "%016llx%016llx", static_cast<unsigned long long>(a), static_cast<unsigned long long>(b));
     return std::string(buf);
   }();
   return id;

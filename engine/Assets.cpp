@@ -259,7 +259,8 @@ GameObject* Builder::BuildNode(const Json& node, Transform* parent, const std::s
       Err(where + ".children", "nested deeper than " + std::to_string(kMaxDepth) + " levels; the deeper objects are left out");
     } else {
       ++depth_;
-      for (size_t i = 0; i < ch->size(); ++i) BuildNode((*ch)[i], go->transform(), where + ".children[" + std::to_string(i) + "]");
+      for (size_t i = 0; i < ch->size(); ++i)
+        BuildNode((*ch)[i], go->transform(), where + ".children[" + std::to_string(i) + "]");
       --depth_;
     }
   }
@@ -501,7 +502,8 @@ DataAsset* Assets::BuildDataAssetJson(const Json& doc, const std::string& name, 
   auto t = doc.find("type");
   if (t == doc.end() || !t->is_string()) return fail("type: missing the asset type");
   const TypeInfo* type = TypeRegistry::Find(t->get<std::string>());
-  if (!type || !type->isDataAsset || !type->create) return fail("type: unknown data asset type \"" + t->get<std::string>() + "\"");
+  if (!type || !type->isDataAsset || !type->create)
+    return fail("type: unknown data asset type \"" + t->get<std::string>() + "\"");
   auto* asset = static_cast<DataAsset*>(type->create());
   asset->name = name;
   if (auto f = doc.find("fields"); f != doc.end()) {

@@ -39,7 +39,9 @@ class Assets {
 
   static DataAsset* LoadDataAsset(std::string_view name);
   template <class T>
-  static T* Get(std::string_view name) { return dynamic_cast<T*>(LoadDataAsset(name)); }
+  static T* Get(std::string_view name) {
+    return dynamic_cast<T*>(LoadDataAsset(name));
+  }
   // An asset made in code (tests, defaults); owned by the asset store like a loaded one.
   template <class T>
   static T* Create(std::string name) {

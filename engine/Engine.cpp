@@ -20,8 +20,7 @@ Engine::HookId Engine::AddStageHook(FrameStage stage, std::function<void()> hook
 }
 
 void Engine::RemoveStageHook(HookId id) {
-  for (auto& list : hooks_)
-    std::erase_if(list, [id](const Hook& h) { return h.id == id; });
+  for (auto& list : hooks_) std::erase_if(list, [id](const Hook& h) { return h.id == id; });
 }
 
 void Engine::RunStage(FrameStage stage) {

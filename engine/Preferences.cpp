@@ -44,8 +44,8 @@ struct Store {
     Close();
     std::error_code ec;
     std::filesystem::create_directories(want.parent_path(), ec);
-    if (sqlite3_open_v2(want.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(want.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+        SQLITE_OK) {
       if (!failedOnce) Log::Error("Preferences: cannot open " + want.string() + ": " + sqlite3_errmsg(db));
       failedOnce = true;
       Close();
@@ -72,8 +72,9 @@ struct Store {
   void Write(const std::string& key, Kind kind, Bind bindValue) {
     std::lock_guard lock(mutex);
     if (!Ready()) return;
-    Stmt st(db, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-                "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value;");
+    Stmt st(db,
+            "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+            "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value;");
     if (!st) return;
     sqlite3_bind_text(st.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(st.s, 2, kind);

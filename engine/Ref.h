@@ -39,7 +39,9 @@ class Ref {
 
   // Two references are equal when they name the same live object; destroyed reads as none.
   template <class U>
-  bool operator==(const Ref<U>& o) const { return static_cast<const void*>(toObject()) == static_cast<const void*>(o.toObject()); }
+  bool operator==(const Ref<U>& o) const {
+    return static_cast<const void*>(toObject()) == static_cast<const void*>(o.toObject());
+  }
   bool operator==(std::nullptr_t) const { return get() == nullptr; }
   bool operator==(const T* p) const { return get() == p; }
 

@@ -170,7 +170,10 @@ void ReadColor(const Json& j, Color& out, ReadContext& ctx) {
     }
     unsigned v = 0;
     for (char c : s) {
-      int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      int d = (c >= '0' && c <= '9')   ? c - '0'
+              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                       : -1;
       if (d < 0) {
         ctx.Error("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
         return;

@@ -14,11 +14,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -136,11 +136,17 @@ inline constexpr bool kRefToAsset = std::is_base_of_v<DataAsset, T>;
 namespace detail {
 template <class> inline constexpr bool always_false = false;
 template <class T> struct IsVector : std::false_type {};
-template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type { using value_type = T; };
+template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {
+  using value_type = T;
+};
 template <class T> struct IsRef : std::false_type {};
-template <class T> struct IsRef<Ref<T>> : std::true_type { using type = T; };
+template <class T> struct IsRef<Ref<T>> : std::true_type {
+  using type = T;
+};
 template <class T> struct IsStringMap : std::false_type {};
-template <class T> struct IsStringMap<std::map<std::string, T>> : std::true_type { using value_type = T; };
+template <class T> struct IsStringMap<std::map<std::string, T>> : std::true_type {
+  using value_type = T;
+};
 }  // namespace detail
 
 template <class T>
@@ -203,14 +209,23 @@ struct FieldCodec {
       ReadColor(j, v, ctx);
     } else if constexpr (detail::IsRef<T>::value) {
       using U = typename detail::IsRef<T>::type;
-      if (j.is_null()) { v = nullptr; return; }
-      if (!ctx.resolver) { ctx.Error("references cannot be resolved here"); return; }
+      if (j.is_null()) {
+        v = nullptr;
+        return;
+      }
+      if (!ctx.resolver) {
+        ctx.Error("references cannot be resolved here");
+        return;
+      }
       RefRequest req{&AdaptRef<U>, kRefToAsset<U>, {}};
       Object* o = ctx.resolver->Resolve(j, req, ctx);
       v = o ? static_cast<U*>(o) : nullptr;
     } else if constexpr (detail::IsVector<T>::value) {
       using E = typename detail::IsVector<T>::value_type;
-      if (!j.is_array()) { ctx.Error("expected an array"); return; }
+      if (!j.is_array()) {
+        ctx.Error("expected an array");
+        return;
+      }
       T out;
       out.reserve(j.size());
       for (size_t i = 0; i < j.size(); ++i) {
@@ -222,7 +237,10 @@ struct FieldCodec {
       v = std::move(out);
     } else if constexpr (detail::IsStringMap<T>::value) {
       using E = typename detail::IsStringMap<T>::value_type;
-      if (!j.is_object()) { ctx.Error("expected an object"); return; }
+      if (!j.is_object()) {
+        ctx.Error("expected an object");
+        return;
+      }
       T out;
       for (auto it = j.begin(); it != j.end(); ++it) {
         ReadContext::Scope s(ctx, it.key());
@@ -375,7 +393,8 @@ const TypeInfo& TypeOf(const char* name, const TypeInfo* base) {
     auto* t = new TypeInfo();  // lives for the process, like the type itself
     t->name = name;
     t->base = base;
-    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) t->create = [] { return static_cast<Object*>(new T()); };
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+      t->create = [] { return static_cast<Object*>(new T()); };
     t->isInstance = [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; };
     if constexpr (std::is_base_of_v<Component, T>) {
       t->isComponent = true;

@@ -607,7 +607,8 @@ void SceneManager::RunLateUpdates() {
   Compact(s.lateUpdaters, s.lateHoles, true);
 }
 
-void SceneManager::ScheduleCall(Behaviour* owner, const std::string& name, std::function<void()> call, float delay, float repeat) {
+void SceneManager::ScheduleCall(Behaviour* owner, const std::string& name, std::function<void()> call, float delay,
+                                float repeat) {
   if (!owner || !call) return;
   S().calls.push_back(ScheduledCall{owner->Handle(), name, std::move(call), Time::timeAsDouble + std::max(0.0f, delay), repeat});
 }

@@ -114,9 +114,13 @@ template <class T>
   requires std::is_base_of_v<Component, T>
 T* Instantiate(const T* original, Transform* parent = nullptr, bool worldPositionStays = false);
 template <class T>
-T* FindObjectOfType(bool includeInactive = false) { return SceneManager::FindObjectOfType<T>(includeInactive); }
+T* FindObjectOfType(bool includeInactive = false) {
+  return SceneManager::FindObjectOfType<T>(includeInactive);
+}
 template <class T>
-std::vector<T*> FindObjectsOfType(bool includeInactive = false) { return SceneManager::FindObjectsOfType<T>(includeInactive); }
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+  return SceneManager::FindObjectsOfType<T>(includeInactive);
+}
 
 // Copy a component's object and return the matching component of the copy.
 template <class T>

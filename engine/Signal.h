@@ -41,18 +41,26 @@ class Signal {
   Signal& operator=(const Signal&) = delete;
 
   template <class R, class M>
-  void AddListener(R* receiver, M method) { Add(persistent_, Make(receiver, method)); }
+  void AddListener(R* receiver, M method) {
+    Add(persistent_, Make(receiver, method));
+  }
   template <class R, class M>
-  void RemoveListener(R* receiver, M method) { Remove(persistent_, Make(receiver, method)); }
+  void RemoveListener(R* receiver, M method) {
+    Remove(persistent_, Make(receiver, method));
+  }
   template <class R, class M>
-  void AddOnce(R* receiver, M method) { Add(once_, Make(receiver, method)); }
+  void AddOnce(R* receiver, M method) {
+    Add(once_, Make(receiver, method));
+  }
 
   void AddListener(void* receiver, FreeFn fn) { Add(persistent_, MakeFree(receiver, fn)); }
   void RemoveListener(void* receiver, FreeFn fn) { Remove(persistent_, MakeFree(receiver, fn)); }
   void AddOnce(void* receiver, FreeFn fn) { Add(once_, MakeFree(receiver, fn)); }
 
   template <class R, class M>
-  bool HasListener(R* receiver, M method) const { return Find(persistent_, Make(receiver, method)) >= 0; }
+  bool HasListener(R* receiver, M method) const {
+    return Find(persistent_, Make(receiver, method)) >= 0;
+  }
 
   void Dispatch(Args... args) {
     const uint64_t serial = ++serial_;
@@ -80,8 +88,7 @@ class Signal {
       const size_t m = once_.size();
       for (size_t i = 0; i < m && i < once_.size(); ++i) {
         Entry& e = once_[i];
-        if (e.added < onceSerial && e.removed == 0 && Alive(e, trusted && Object::FreeCount() == frees))
-          Call(e, args...);
+        if (e.added < onceSerial && e.removed == 0 && Alive(e, trusted && Object::FreeCount() == frees)) Call(e, args...);
       }
       once_.clear();
     }
@@ -94,8 +101,10 @@ class Signal {
   void RemoveAllListeners() {
     if (depth_ > 0) {
       const uint64_t s = ++serial_;
-      for (auto& e : persistent_) if (e.removed == 0) e.removed = s;
-      for (auto& e : once_) if (e.removed == 0) e.removed = s;
+      for (auto& e : persistent_)
+        if (e.removed == 0) e.removed = s;
+      for (auto& e : once_)
+        if (e.removed == 0) e.removed = s;
       dirty_ = true;
     } else {
       persistent_.clear();

@@ -57,7 +57,8 @@ void Clear() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   engine::Log::SetConsoleEnabled(false);
-  std::string base = (fs::is_directory("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string()) + "/zarnick-fuzz-save-XXXXXX";
+  std::string base =
+      (fs::is_directory("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string()) + "/zarnick-fuzz-save-XXXXXX";
   if (!::mkdtemp(base.data())) std::abort();
   engine::Application::SetPersistentDataPath(base);
   Stellkit::AutoSaveS::CreateSaveFolder();

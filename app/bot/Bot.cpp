@@ -54,7 +54,8 @@ bool ColliderOn(const engine::GameObject* go) {
 
 float GateValue(const Z::Gate& gate, float dz) {
   if (gate.IsLock) return dz < 10.0f ? -1.5f : 0.0f;
-  const bool negative = gate.gatePositiveOrNegativeType == Z::GatePositiveOrNegative::Negative && gate.type != Z::GateType::SocketPower;
+  const bool negative =
+      gate.gatePositiveOrNegativeType == Z::GatePositiveOrNegative::Negative && gate.type != Z::GateType::SocketPower;
   if (!negative) return dz < 14.0f ? 3.0f + 0.1f * gate.Amount : 1.0f;
   // Close by, a negative gate would cost; further away its free sockets make it a target.
   if (dz < 6.0f) return -4.0f - 0.2f * gate.Amount;
@@ -76,7 +77,8 @@ std::vector<Thing> LookAhead(float runnerZ) {
       switch (obstacle->ObstacleType) {
         case Z::ObstacleType::BackBounceObstacle: {
           // One that wears out is the lesser evil where a lasting one stands beside it.
-          const float cost = obstacle->WillItDisappear ? 8.0f * static_cast<float>(obstacle->Count) / (obstacle->Count + 1.0f) : 8.0f;
+          const float cost =
+              obstacle->WillItDisappear ? 8.0f * static_cast<float>(obstacle->Count) / (obstacle->Count + 1.0f) : 8.0f;
           v = dz < 12.0f ? -cost : -cost / 8.0f;
           break;
         }
@@ -144,8 +146,8 @@ bool Bot::TapShop(int64_t frame, bool afterWin) {
   if (!shop) return false;
   // Power and fire rate before the run, income and range after a win: the buttons shown then.
   Z::UpgradeButton* order[] = {afterWin ? shop->upgradeIncome.get() : shop->upgradePower.get(),
-                                     afterWin ? shop->upgradeRange.get() : shop->upgradeFireRate.get(),
-                                     shop->upgradePower.get(), shop->upgradeFireRate.get()};
+                               afterWin ? shop->upgradeRange.get() : shop->upgradeFireRate.get(), shop->upgradePower.get(),
+                               shop->upgradeFireRate.get()};
   // A tap that left the button's level as it was bought nothing: that button is passed over
   // for the rest of this visit, as a player gives up on a button that does not answer.
   if (const Z::UpgradeButton* last = lastTapped_.get()) {
@@ -223,9 +225,7 @@ void Bot::Step(int64_t frame) {
   const Z::PlayerMovement* runner = FindOnce(runner_);
 
   switch (phase_) {
-    case Phase::Settle:
-      Enter(Phase::ShopBefore, frame);
-      break;
+    case Phase::Settle: Enter(Phase::ShopBefore, frame); break;
     case Phase::ShopBefore:
       if (TapShop(frame, false)) waitUntil_ = frame + kTapWait;
       else Enter(Phase::Start, frame);

@@ -8,8 +8,8 @@ namespace zarnick::app {
 
 void Pointer::Add(RecordedEvent e) {
   // Keep frame order; events of one frame keep their scheduling order.
-  auto at = std::upper_bound(pending_.begin(), pending_.end(), e.frame,
-                             [](int64_t f, const RecordedEvent& x) { return f < x.frame; });
+  auto at =
+      std::upper_bound(pending_.begin(), pending_.end(), e.frame, [](int64_t f, const RecordedEvent& x) { return f < x.frame; });
   pending_.insert(at, e);
   if (e.kind == RecordedEvent::Kind::Press) held_ = true;
   if (e.kind == RecordedEvent::Kind::Release) held_ = false;

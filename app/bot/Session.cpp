@@ -74,8 +74,8 @@ void Session::BeforeFrame() {
 }
 
 void Session::PrintLevel(const LevelReport& r) {
-  std::fprintf(progress_, "level %d (%s): %.1f s, money %d, jackpot stage %d, upgrades %d (cost %d)\n", r.level,
-               r.layout.c_str(), r.seconds, r.money, r.stage, r.upgrades, r.upgradeCost);
+  std::fprintf(progress_, "level %d (%s): %.1f s, money %d, jackpot stage %d, upgrades %d (cost %d)\n", r.level, r.layout.c_str(),
+               r.seconds, r.money, r.stage, r.upgrades, r.upgradeCost);
   std::fflush(progress_);
 }
 
@@ -146,19 +146,27 @@ int Session::Finish(double wallSeconds) {
     if (!failure_.empty()) j["failure"] = failure_;
     nlohmann::ordered_json per = nlohmann::ordered_json::array();
     for (const auto& l : levels_)
-      per.push_back({{"level", l.level}, {"layout", l.layout}, {"seconds", l.seconds}, {"frames", l.frames},
-                     {"money", l.money}, {"stage", l.stage}, {"upgrades", l.upgrades}, {"upgradeCost", l.upgradeCost},
-                     {"objects", l.objects}, {"pooled", l.pooled},
+      per.push_back({{"level", l.level},
+                     {"layout", l.layout},
+                     {"seconds", l.seconds},
+                     {"frames", l.frames},
+                     {"money", l.money},
+                     {"stage", l.stage},
+                     {"upgrades", l.upgrades},
+                     {"upgradeCost", l.upgradeCost},
+                     {"objects", l.objects},
+                     {"pooled", l.pooled},
                      {"pooledInUse", l.pooledInUse}});
     j["perLevel"] = per;
     // The only figures that differ between two runs of one seed.
     j["wall"] = {{"seconds", wallSeconds}, {"ratio", ratio}};
     std::printf("%s\n", j.dump(1).c_str());
   } else {
-    std::printf("zarnick: %zu levels in %lld frames, %.1f s of game time, money %d, upgrades %d (cost %d), best jackpot stage %d, "
-                "currency %d -> %d\n",
-                levels_.size(), static_cast<long long>(frame_), gameSeconds_, money, upgrades, cost, best,
-                watch_.currencyAtStart(), currencyEnd_);
+    std::printf(
+        "zarnick: %zu levels in %lld frames, %.1f s of game time, money %d, upgrades %d (cost %d), best jackpot stage %d, "
+        "currency %d -> %d\n",
+        levels_.size(), static_cast<long long>(frame_), gameSeconds_, money, upgrades, cost, best, watch_.currencyAtStart(),
+        currencyEnd_);
     std::printf("zarnick: checksum %s\n", ChecksumText(checksum_).c_str());
     std::printf("zarnick: wall time %.2f s, %.1fx real time\n", wallSeconds, ratio);
   }

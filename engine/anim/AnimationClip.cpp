@@ -33,14 +33,16 @@ float AnimationClip::duration() const {
 }
 
 bool AnimationClip::Animates(const std::string& path, AnimatedProperty property) const {
-  return std::any_of(curves.begin(), curves.end(), [&](const AnimationCurve& c) { return c.path == path && c.property == property; });
+  return std::any_of(curves.begin(), curves.end(),
+                     [&](const AnimationCurve& c) { return c.path == path && c.property == property; });
 }
 
 void AnimationClip::OnEnable() {
   // Files list keys as authors write them; evaluation needs them in time order.
   for (auto& c : curves)
     std::stable_sort(c.keys.begin(), c.keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
-  std::stable_sort(events.begin(), events.end(), [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+  std::stable_sort(events.begin(), events.end(),
+                   [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
 }
 
 }  // namespace engine

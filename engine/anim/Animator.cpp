@@ -75,7 +75,8 @@ void Animator::Rebind() {
     const AnimationClip* clip = s.clip.get();
     if (!clip) continue;
     for (const AnimationCurve& c : clip->curves) {
-      bool known = std::any_of(bindings_.begin(), bindings_.end(), [&](const Binding& b) { return b.path == c.path && b.property == c.property; });
+      bool known = std::any_of(bindings_.begin(), bindings_.end(),
+                               [&](const Binding& b) { return b.path == c.path && b.property == c.property; });
       if (known) continue;
       Binding b{c.path, c.property, nullptr};
       Transform* t = c.path.empty() ? transform() : transform()->Find(c.path);
@@ -118,7 +119,8 @@ void Animator::Apply() {
   const AnimationClip* clip = Clip();
   if (!clip) return;
   for (const AnimationCurve& c : clip->curves) {
-    auto it = std::find_if(bindings_.begin(), bindings_.end(), [&](const Binding& b) { return b.path == c.path && b.property == c.property; });
+    auto it = std::find_if(bindings_.begin(), bindings_.end(),
+                           [&](const Binding& b) { return b.path == c.path && b.property == c.property; });
     if (it == bindings_.end() || c.keys.empty()) continue;
     Transform* t = it->target.get();
     if (!t) continue;

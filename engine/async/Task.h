@@ -93,10 +93,8 @@ struct Continuation {
 inline void Dispatch(std::vector<Continuation>& list) {
   const bool onMain = MainThread::IsMainThread();
   for (auto& c : list) {
-    if (c.mainContext && !onMain)
-      MainThread::Post(std::move(c.run));
-    else
-      c.run();
+    if (c.mainContext && !onMain) MainThread::Post(std::move(c.run));
+    else c.run();
   }
 }
 
@@ -175,10 +173,8 @@ class State {
 
 template <class T>
 void FinishFromException(State<T>& s, std::exception_ptr e) {
-  if (IsCancellation(e))
-    s.Finish(TaskStatus::Cancelled, {});
-  else
-    s.Finish(TaskStatus::Faulted, {std::move(e)});
+  if (IsCancellation(e)) s.Finish(TaskStatus::Cancelled, {});
+  else s.Finish(TaskStatus::Faulted, {std::move(e)});
 }
 
 template <class T>
@@ -202,10 +198,8 @@ class PromiseBase {
       auto error = std::move(p.error_);
       auto value = std::move(p.value_);
       h.destroy();
-      if (error)
-        FinishFromException(*state, std::move(error));
-      else
-        state->Finish(TaskStatus::Completed, {}, std::move(value));
+      if (error) FinishFromException(*state, std::move(error));
+      else state->Finish(TaskStatus::Completed, {}, std::move(value));
     }
     void await_resume() noexcept {}
   };
@@ -258,14 +252,10 @@ class Task {
   // The outcome of an ended task: its value, or the failure that awaiting it would raise.
   decltype(auto) Result() const {
     switch (Status()) {
-      case TaskStatus::Completed:
-        break;
-      case TaskStatus::Cancelled:
-        throw OperationCanceledException();
-      case TaskStatus::Faulted:
-        throw AggregateException(Failures());
-      case TaskStatus::Running:
-        throw std::logic_error("Result of a task that is still running");
+      case TaskStatus::Completed: break;
+      case TaskStatus::Cancelled: throw OperationCanceledException();
+      case TaskStatus::Faulted: throw AggregateException(Failures());
+      case TaskStatus::Running: throw std::logic_error("Result of a task that is still running");
     }
     if constexpr (!std::is_void_v<T>) return static_cast<const T&>(*state_->Value());
   }
@@ -287,12 +277,9 @@ class Task {
     }
     T await_resume() const {
       switch (state->Status()) {
-        case TaskStatus::Cancelled:
-          throw OperationCanceledException();
-        case TaskStatus::Faulted:
-          std::rethrow_exception(state->Failures().front());
-        default:
-          break;
+        case TaskStatus::Cancelled: throw OperationCanceledException();
+        case TaskStatus::Faulted: std::rethrow_exception(state->Failures().front());
+        default: break;
       }
       if constexpr (!std::is_void_v<T>) return *state->Value();
     }

@@ -54,10 +54,8 @@ Task<Result> WhenAllImpl(const std::vector<Task<T>>& tasks) {
 
   if (tasks.empty()) {
     TaskCompletionSource<Result> done;
-    if constexpr (std::is_void_v<Result>)
-      done.TrySetResult();
-    else
-      done.TrySetResult(Result{});
+    if constexpr (std::is_void_v<Result>) done.TrySetResult();
+    else done.TrySetResult(Result{});
     return done.GetTask();
   }
   auto join = std::make_shared<Join>();

@@ -36,7 +36,8 @@ void AudioSource::PushVolumes() {
 
 void AudioSource::OnEnable() {
   // Volume changes and the backend's own per-frame work, after the frame's updates.
-  static const bool hooked [[maybe_unused]] = (Engine::AddStageHook(FrameStage::LateUpdate, &AudioSource::PushVolumes, 100), true);
+  static const bool hooked [[maybe_unused]] =
+      (Engine::AddStageHook(FrameStage::LateUpdate, &AudioSource::PushVolumes, 100), true);
   EnabledSources().push_back(this);
   if (playOnAwake) Play();
 }

@@ -37,8 +37,7 @@ struct Ray {
 
 class Camera : public Behaviour {
  public:
-  ENGINE_COMPONENT(Camera, Behaviour, fieldOfView, nearClipPlane, farClipPlane, rect, depth, depthTextureMode,
-                   backgroundColor)
+  ENGINE_COMPONENT(Camera, Behaviour, fieldOfView, nearClipPlane, farClipPlane, rect, depth, depthTextureMode, backgroundColor)
 
   float fieldOfView = 60.0f;  // vertical, degrees
   float nearClipPlane = 0.3f;

@@ -88,8 +88,8 @@ void VirtualCamera::UpdateState(float dt) {
     const glm::vec3 desired = target->position() + frame * Body.FollowOffset;
     if (hasState_) {
       const glm::vec3 delta = desired - dampedPosition_;
-      pos = dampedPosition_ + glm::vec3(Damp(delta.x, Body.Damping.x, dt), Damp(delta.y, Body.Damping.y, dt),
-                                        Damp(delta.z, Body.Damping.z, dt));
+      pos = dampedPosition_ +
+            glm::vec3(Damp(delta.x, Body.Damping.x, dt), Damp(delta.y, Body.Damping.y, dt), Damp(delta.z, Body.Damping.z, dt));
     } else {
       pos = desired;
     }

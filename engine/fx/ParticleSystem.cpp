@@ -120,9 +120,7 @@ void ParticleSystem::EmitOne() {
       dir = glm::vec3(std::cos(a) * std::sin(lean), std::sin(a) * std::sin(lean), std::cos(lean));
       break;
     }
-    case ParticleSystemShapeType::Box:
-      pos = (glm::vec3(Random01(), Random01(), Random01()) - 0.5f) * shapeBox;
-      break;
+    case ParticleSystemShapeType::Box: pos = (glm::vec3(Random01(), Random01(), Random01()) - 0.5f) * shapeBox; break;
   }
   Particle p;
   p.lifetime = std::max(RandomIn(startLifetime), 1e-4f);
@@ -158,7 +156,8 @@ void ParticleSystem::Simulate(float dt) {
   // Move the living first: particles born in this step start at age 0.
   const glm::vec3 gravity = kGravity * gravityModifier;
   glm::vec3 g = gravity;
-  if (simulationSpace == ParticleSystemSimulationSpace::Local && gameObject()) g = glm::inverse(transform()->rotation()) * gravity;
+  if (simulationSpace == ParticleSystemSimulationSpace::Local && gameObject())
+    g = glm::inverse(transform()->rotation()) * gravity;
   for (Particle& p : particles_) {
     p.age += dt;
     p.velocity += g * dt;

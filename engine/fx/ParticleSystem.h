@@ -55,10 +55,10 @@ struct Particle {
 
 class ParticleSystem : public Behaviour {
  public:
-  ENGINE_COMPONENT(ParticleSystem, Behaviour, duration, looping, playOnAwake, startDelay, startLifetime, startSpeed,
-                   startSize, startColor, gravityModifier, simulationSpace, useUnscaledTime, maxParticles, rateOverTime,
-                   bursts, shape, shapeRadius, shapeAngle, shapeBox, colorOverLifetime, endColor, sizeOverLifetime,
-                   autoRandomSeed, randomSeed, material)
+  ENGINE_COMPONENT(ParticleSystem, Behaviour, duration, looping, playOnAwake, startDelay, startLifetime, startSpeed, startSize,
+                   startColor, gravityModifier, simulationSpace, useUnscaledTime, maxParticles, rateOverTime, bursts, shape,
+                   shapeRadius, shapeAngle, shapeBox, colorOverLifetime, endColor, sizeOverLifetime, autoRandomSeed, randomSeed,
+                   material)
   ~ParticleSystem() override;
 
   float duration = 5;

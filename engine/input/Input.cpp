@@ -68,9 +68,7 @@ void Input::Sample() {
       case K::Release:
         if (ValidButton(e.id)) release(e.id, e.position);
         break;
-      case K::Move:
-        mousePosition = {e.position, 0.0f};
-        break;
+      case K::Move: mousePosition = {e.position, 0.0f}; break;
       case K::FingerDown: {
         if (findTouch(e.id) != touches_.end() || ignored(e.id)) break;
         const bool othersDown = std::any_of(touches_.begin(), touches_.end(), [](const Touch& t) {

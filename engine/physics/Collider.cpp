@@ -45,12 +45,8 @@ Collider::WorldShape Collider::worldShape() const {
   ws.center = t->TransformPoint(l.center);
   ws.rotation = t->rotation();
   switch (l.kind) {
-    case Kind::Box:
-      ws.halfExtents = 0.5f * glm::abs(l.size) * s;
-      break;
-    case Kind::Sphere:
-      ws.radius = std::abs(l.radius) * std::max({s.x, s.y, s.z});
-      break;
+    case Kind::Box: ws.halfExtents = 0.5f * glm::abs(l.size) * s; break;
+    case Kind::Sphere: ws.radius = std::abs(l.radius) * std::max({s.x, s.y, s.z}); break;
     case Kind::Capsule: {
       // Like the engine the game was made for: the radius scales with the larger of the two
       // cross axes, the height with the capsule's own axis.

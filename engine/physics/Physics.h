@@ -39,12 +39,10 @@ class Physics {
   // starts inside do not. Gives the nearest hit.
   static bool BoxCast(glm::vec3 center, glm::vec3 halfExtents, glm::vec3 direction, RaycastHit& hitInfo,
                       glm::quat orientation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
-                      float maxDistance = std::numeric_limits<float>::infinity(),
-                      int layerMask = DefaultRaycastLayers);
+                      float maxDistance = std::numeric_limits<float>::infinity(), int layerMask = DefaultRaycastLayers);
   static bool BoxCast(glm::vec3 center, glm::vec3 halfExtents, glm::vec3 direction,
                       glm::quat orientation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
-                      float maxDistance = std::numeric_limits<float>::infinity(),
-                      int layerMask = DefaultRaycastLayers);
+                      float maxDistance = std::numeric_limits<float>::infinity(), int layerMask = DefaultRaycastLayers);
 
   // Pushes moved transforms into the world now (queries do this by themselves).
   static void SyncTransforms();

@@ -56,8 +56,7 @@ std::shared_ptr<btCollisionShape> MakeShape(const Collider::WorldShape& ws) {
       box->setMargin(std::min(0.04f, 0.25f * std::min({he.x, he.y, he.z})));
       return box;
     }
-    case Collider::Kind::Sphere:
-      return std::make_shared<btSphereShape>(std::max(ws.radius, kMinExtent));
+    case Collider::Kind::Sphere: return std::make_shared<btSphereShape>(std::max(ws.radius, kMinExtent));
     case Collider::Kind::Capsule: {
       float r = std::max(ws.radius, kMinExtent);
       float h = 2.0f * ws.halfSegment;
@@ -636,8 +635,8 @@ struct StartInside final : btCollisionWorld::ContactResultCallback {
     const ColliderState* c = AsCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     return c && c->inWorld && OnMask(c, mask);
   }
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int,
-                           int) override {
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1,
+                           int, int) override {
     if (cp.getDistance() > 0) return 0;
     const btCollisionObject* other = w0->getCollisionObject() == probe ? w1->getCollisionObject() : w0->getCollisionObject();
     if (const ColliderState* c = AsCollider(other)) inside.insert(c);

@@ -89,8 +89,8 @@ class PhysicsWorld {
 
   void Sync();       // moved transforms and changed fields into the world
   void FrameStep();  // the physics step of the frame
-  bool BoxCast(glm::vec3 center, glm::vec3 halfExtents, glm::vec3 direction, RaycastHit* hit,
-               glm::quat orientation, float maxDistance, int layerMask);
+  bool BoxCast(glm::vec3 center, glm::vec3 halfExtents, glm::vec3 direction, RaycastHit* hit, glm::quat orientation,
+               float maxDistance, int layerMask);
 
   static bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b);
 

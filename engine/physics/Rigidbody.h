@@ -43,8 +43,8 @@ class Rigidbody final : public Component {
   // A push away from `explosionPosition`, lowered by `upwardsModifier` along world up, falling
   // off linearly to nothing at `explosionRadius` from the body's nearest point (radius 0: no
   // falloff); applied at that nearest point, so the body spins as well.
-  void AddExplosionForce(float explosionForce, glm::vec3 explosionPosition, float explosionRadius,
-                         float upwardsModifier = 0.0f, ForceMode mode = ForceMode::Force);
+  void AddExplosionForce(float explosionForce, glm::vec3 explosionPosition, float explosionRadius, float upwardsModifier = 0.0f,
+                         ForceMode mode = ForceMode::Force);
 
   // The point of the body's colliders nearest to `point` (its centre of mass without colliders).
   glm::vec3 ClosestPointOnBounds(glm::vec3 point) const;

@@ -210,7 +210,8 @@ bool Mesh::Validate(std::string* problem) const {
     if (problem) *problem = std::move(why);
     return false;
   };
-  if (triangles.size() % 3 != 0) return fail("triangles: " + std::to_string(triangles.size()) + " indices is not a whole number of triangles");
+  if (triangles.size() % 3 != 0)
+    return fail("triangles: " + std::to_string(triangles.size()) + " indices is not a whole number of triangles");
   for (size_t i = 0; i < triangles.size(); ++i)
     if (triangles[i] < 0 || triangles[i] >= static_cast<int>(vertices.size()))
       return fail("triangles[" + std::to_string(i) + "]: index " + std::to_string(triangles[i]) + " outside the " +

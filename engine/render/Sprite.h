@@ -21,7 +21,8 @@ class Sprite : public DataAsset {
   float pixelsPerUnit = 100.0f;
 
   // A sprite over `rect` of `texture` (owned by the caller).
-  static std::unique_ptr<Sprite> Create(Texture2D* texture, Rect rect, glm::vec2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
+  static std::unique_ptr<Sprite> Create(Texture2D* texture, Rect rect, glm::vec2 pivot = {0.5f, 0.5f},
+                                        float pixelsPerUnit = 100.0f);
 
   Texture2D* textureOrWhite() const;  // what to draw: the texture, or the white one
   Rect rect() const;                  // in texture pixels

@@ -191,7 +191,8 @@ bool Texture2D::LoadImage(const std::vector<uint8_t>& bytes, std::string* error)
   pixels_.resize(static_cast<size_t>(w) * h * 4);
   // PNG rows run from the top; ours from the bottom.
   const size_t row = static_cast<size_t>(w) * 4;
-  for (int y = 0; y < h; ++y) std::copy_n(data + static_cast<size_t>(h - 1 - y) * row, row, pixels_.begin() + static_cast<std::ptrdiff_t>(y * row));
+  for (int y = 0; y < h; ++y)
+    std::copy_n(data + static_cast<size_t>(h - 1 - y) * row, row, pixels_.begin() + static_cast<std::ptrdiff_t>(y * row));
   stbi_image_free(data);
   Apply(mipmap);
   return true;

@@ -33,8 +33,8 @@ glm::vec3 CatmullRomPath::Evaluate(int segment, float t) const {
   const glm::vec3 p0 = segment > 0 ? points_[static_cast<size_t>(segment - 1)] : 2.0f * p1 - p2;
   const glm::vec3 p3 = segment + 2 <= last ? points_[static_cast<size_t>(segment + 2)] : 2.0f * p2 - p1;
   const float t2 = t * t, t3 = t2 * t;
-  return 0.5f * (2.0f * p1 + (p2 - p0) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
-                 (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3);
+  return 0.5f *
+         (2.0f * p1 + (p2 - p0) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 + (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3);
 }
 
 glm::vec3 CatmullRomPath::PointAtDistance(float distance) const {
@@ -56,10 +56,8 @@ glm::vec3 CatmullRomPath::PointAtDistance(float distance) const {
   const glm::vec3 from = Evaluate(segment, t0);
   for (int i = 0; i < 12; ++i) {
     const float mid = 0.5f * (t0 + t1);
-    if (glm::length(Evaluate(segment, mid) - from) < wanted)
-      t0 = mid;
-    else
-      t1 = mid;
+    if (glm::length(Evaluate(segment, mid) - from) < wanted) t0 = mid;
+    else t1 = mid;
   }
   return Evaluate(segment, 0.5f * (t0 + t1));
 }

@@ -70,9 +70,7 @@ void Tween::Kill() {
   if (IsActive()) state_ = State::Killed;
 }
 
-bool Tween::TargetAlive() const {
-  return (!hasGuard_ || Object::Resolve(guard_)) && (!hasTarget_ || Object::Resolve(target_));
-}
+bool Tween::TargetAlive() const { return (!hasGuard_ || Object::Resolve(guard_)) && (!hasTarget_ || Object::Resolve(target_)); }
 
 bool Tween::Advance(double dt) {
   if (!IsActive()) return false;
@@ -106,8 +104,7 @@ void Tween::Start() {
   if (speedBased_) {
     // Speed 0 or a distance of 0 would never arrive: such a tween completes at once.
     const double speed = duration_;
-    if (auto distance = driver_->Distance())
-      duration_ = speed > 0.0 && *distance > 0.0f ? *distance / speed : 0.0;
+    if (auto distance = driver_->Distance()) duration_ = speed > 0.0 && *distance > 0.0f ? *distance / speed : 0.0;
   }
 }
 

@@ -42,10 +42,8 @@ struct PositionAccess {
   bool local;
   glm::vec3 Get() const { return local ? t->localPosition() : t->position(); }
   void Set(glm::vec3 p) const {
-    if (local)
-      t->SetLocalPosition(p);
-    else
-      t->SetPosition(p);
+    if (local) t->SetLocalPosition(p);
+    else t->SetPosition(p);
   }
 };
 
@@ -75,8 +73,7 @@ class MoveDriver final : public TweenDriver {
 
 class MoveAxisDriver final : public TweenDriver {
  public:
-  MoveAxisDriver(PositionAccess a, int axis, float end, bool snapping)
-      : a_(a), axis_(axis), end_(end), snapping_(snapping) {}
+  MoveAxisDriver(PositionAccess a, int axis, float end, bool snapping) : a_(a), axis_(axis), end_(end), snapping_(snapping) {}
   void Begin() override { start_ = a_.Get()[axis_]; }
   void Apply(float eased) override { Set(tweenvalue::Lerp(start_, end_, eased)); }
   void Restore() override { Set(start_); }
@@ -144,16 +141,12 @@ class RotateDriver final : public TweenDriver {
   }
   void Apply(float eased) override { Set(QuatFromEuler(eased == 1.0f ? end_ : startEuler_ + change_ * eased)); }
   void Restore() override { Set(start_); }
-  std::optional<float> Distance() const override {
-    return glm::degrees(glm::angle(glm::inverse(start_) * QuatFromEuler(end_)));
-  }
+  std::optional<float> Distance() const override { return glm::degrees(glm::angle(glm::inverse(start_) * QuatFromEuler(end_))); }
 
  private:
   void Set(glm::quat q) const {
-    if (local_)
-      t_->SetLocalRotation(q);
-    else
-      t_->SetRotation(q);
+    if (local_) t_->SetLocalRotation(q);
+    else t_->SetRotation(q);
   }
   Transform* t_;
   glm::vec3 end_;
@@ -217,10 +210,8 @@ class PunchDriver final : public TweenDriver {
 
  private:
   void Set(glm::vec3 v) const {
-    if (position_)
-      t_->SetLocalPosition(v);
-    else
-      t_->SetLocalScale(v);
+    if (position_) t_->SetLocalPosition(v);
+    else t_->SetLocalScale(v);
   }
   Transform* t_;
   bool position_;
@@ -426,13 +417,11 @@ Tween& Tweens::DOPunchPosition(Transform* t, glm::vec3 punch, float d, int vibra
   return Add(std::make_unique<PunchDriver>(t, true, punch, vibrato, elasticity), d, t);
 }
 
-Tween& Tweens::DOPath(Transform* t, std::vector<glm::vec3> waypoints, float d, PathType type, PathMode,
-                      int resolution) {
+Tween& Tweens::DOPath(Transform* t, std::vector<glm::vec3> waypoints, float d, PathType type, PathMode, int resolution) {
   if (!t) return Missing("DOPath");
   return Add(std::make_unique<PathDriver>(PositionAccess{t, false}, std::move(waypoints), type, resolution), d, t);
 }
-Tween& Tweens::DOLocalPath(Transform* t, std::vector<glm::vec3> waypoints, float d, PathType type, PathMode,
-                           int resolution) {
+Tween& Tweens::DOLocalPath(Transform* t, std::vector<glm::vec3> waypoints, float d, PathType type, PathMode, int resolution) {
   if (!t) return Missing("DOLocalPath");
   return Add(std::make_unique<PathDriver>(PositionAccess{t, true}, std::move(waypoints), type, resolution), d, t);
 }

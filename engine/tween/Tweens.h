@@ -70,8 +70,7 @@ class Tweens {
 
   // ---- jumps: to `to` along the ease, with `numJumps` hops of `jumpPower` on y
   static Tween& DOJump(Transform* t, glm::vec3 to, float jumpPower, int numJumps, float duration, bool snapping = false);
-  static Tween& DOLocalJump(Transform* t, glm::vec3 to, float jumpPower, int numJumps, float duration,
-                            bool snapping = false);
+  static Tween& DOLocalJump(Transform* t, glm::vec3 to, float jumpPower, int numJumps, float duration, bool snapping = false);
 
   // ---- rotations to Euler angles (degrees); each axis turns the short way
   static Tween& DORotate(Transform* t, glm::vec3 euler, float duration);
@@ -88,16 +87,14 @@ class Tweens {
   // `vibrato` oscillations decaying linearly, backward swings scaled by `elasticity` (0..1);
   // ends exactly at the start.
   static Tween& DOPunchScale(Transform* t, glm::vec3 punch, float duration, int vibrato = 10, float elasticity = 1.0f);
-  static Tween& DOPunchPosition(Transform* t, glm::vec3 punch, float duration, int vibrato = 10,
-                                float elasticity = 1.0f);
+  static Tween& DOPunchPosition(Transform* t, glm::vec3 punch, float duration, int vibrato = 10, float elasticity = 1.0f);
 
   // ---- paths: from the current position through `waypoints` (the current position is the
   // first point unless the first waypoint already stands there)
-  static Tween& DOPath(Transform* t, std::vector<glm::vec3> waypoints, float duration,
-                       PathType type = PathType::Linear, PathMode mode = PathMode::Full3D, int resolution = 10);
-  static Tween& DOLocalPath(Transform* t, std::vector<glm::vec3> waypoints, float duration,
-                            PathType type = PathType::Linear, PathMode mode = PathMode::Full3D,
-                            int resolution = 10);
+  static Tween& DOPath(Transform* t, std::vector<glm::vec3> waypoints, float duration, PathType type = PathType::Linear,
+                       PathMode mode = PathMode::Full3D, int resolution = 10);
+  static Tween& DOLocalPath(Transform* t, std::vector<glm::vec3> waypoints, float duration, PathType type = PathType::Linear,
+                            PathMode mode = PathMode::Full3D, int resolution = 10);
 
   // ---- value tweens through a getter and a setter: float, double, int, vec2/3/4, Color.
   // The value type is the getter's. Link the tween to the owner with SetTarget when the
@@ -170,8 +167,7 @@ Tween& Tweens::DOFade(T* target, float endAlpha, float duration) {
     get = [target] { return target->color.a; };
     set = [target](float a) { target->color.a = a; };
   }
-  return Add(std::make_unique<tweenvalue::ValueDriver<float>>(std::move(get), std::move(set), endAlpha), duration,
-             target);
+  return Add(std::make_unique<tweenvalue::ValueDriver<float>>(std::move(get), std::move(set), endAlpha), duration, target);
 }
 
 template <class T>

@@ -6,9 +6,9 @@
 // siblings draw over earlier ones and children over their parents.
 //
 // This module is the model only: layout, draw order and hit test. Renderers read DrawList().
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-#include <cstdint>
 #include <vector>
 
 #include "engine/Color.h"

@@ -3,8 +3,8 @@
 #include <map>
 #include <mutex>
 
-#include "engine/GameObject.h"
 #include "engine/DataAsset.h"
+#include "engine/GameObject.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -12,7 +12,7 @@ namespace {
 
 struct Methods {
   std::mutex mutex;
-  std::map<std::pair<const TypeInfo*, std::string>, EventMethods::Fn > table;
+  std::map<std::pair<const TypeInfo*, std::string>, EventMethods::Fn> table;
 };
 Methods& M() {
   static Methods m;

@@ -44,9 +44,13 @@ class ClickEvent {
   std::vector<PersistentCall> persistentCalls;
 
   template <class R, class M>
-  void AddListener(R* receiver, M method) { runtime_->AddListener(receiver, method); }
+  void AddListener(R* receiver, M method) {
+    runtime_->AddListener(receiver, method);
+  }
   template <class R, class M>
-  void RemoveListener(R* receiver, M method) { runtime_->RemoveListener(receiver, method); }
+  void RemoveListener(R* receiver, M method) {
+    runtime_->RemoveListener(receiver, method);
+  }
   void AddListener(void* receiver, Signal<>::FreeFn fn) { runtime_->AddListener(receiver, fn); }
   void RemoveListener(void* receiver, Signal<>::FreeFn fn) { runtime_->RemoveListener(receiver, fn); }
   // Removes the listeners added in code; wired calls stay.

@@ -54,9 +54,7 @@ bool Hits(const UiHitCandidate& c, glm::vec2 point) {
   return InQuad(q, point);
 }
 
-Button* ButtonOf(const RaycastResult& hit) {
-  return hit.gameObject ? hit.gameObject->GetComponentInParent<Button>() : nullptr;
-}
+Button* ButtonOf(const RaycastResult& hit) { return hit.gameObject ? hit.gameObject->GetComponentInParent<Button>() : nullptr; }
 
 }  // namespace
 

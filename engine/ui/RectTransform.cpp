@@ -76,7 +76,8 @@ void RectTransform::Layout(const Rect* parentRect) {
     return;
   }
   if (sync_.valid) {
-    if (local != sync_.local) anchoredPosition = local - ReferencePoint(sync_.parent, sync_.anchorMin, sync_.anchorMax, sync_.pivot);
+    if (local != sync_.local)
+      anchoredPosition = local - ReferencePoint(sync_.parent, sync_.anchorMin, sync_.anchorMax, sync_.pivot);
   } else if (sync_.hasSnapshot && local != sync_.snapshot) {
     anchoredPosition = local - ReferencePoint(*parentRect, anchorMin, anchorMax, pivot);
   }

@@ -23,8 +23,9 @@ void ControllerRumble::OpenAll() {
   for (int i = 0; i < SDL_NumJoysticks(); ++i) {
     if (!SDL_IsGameController(i)) continue;
     SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
-    bool open = std::any_of(controllers_.begin(), controllers_.end(),
-                            [&](SDL_GameController* c) { return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == id; });
+    bool open = std::any_of(controllers_.begin(), controllers_.end(), [&](SDL_GameController* c) {
+      return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == id;
+    });
     if (open) continue;
     if (SDL_GameController* c = SDL_GameControllerOpen(i)) controllers_.push_back(c);
   }

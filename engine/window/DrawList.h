@@ -15,7 +15,7 @@
 namespace engine {
 class Mesh;
 class Texture;
-}
+}  // namespace engine
 
 namespace engine::window {
 

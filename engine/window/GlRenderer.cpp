@@ -256,7 +256,8 @@ bool GlRenderer::Init() {
   glBindVertexArray(billboardVao_);
   glBindBuffer(GL_ARRAY_BUFFER, billboardVbo_);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DrawBillboard), reinterpret_cast<void*>(offsetof(DrawBillboard, position)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DrawBillboard),
+                        reinterpret_cast<void*>(offsetof(DrawBillboard, position)));
   glVertexAttribDivisor(0, 1);
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(DrawBillboard), reinterpret_cast<void*>(offsetof(DrawBillboard, size)));
@@ -273,11 +274,13 @@ bool GlRenderer::Init() {
   glBindBuffer(GL_ARRAY_BUFFER, worldUiVbo_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, worldUiIbo_);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldUiVertex), reinterpret_cast<void*>(offsetof(WorldUiVertex, position)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldUiVertex),
+                        reinterpret_cast<void*>(offsetof(WorldUiVertex, position)));
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(WorldUiVertex), reinterpret_cast<void*>(offsetof(WorldUiVertex, u)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WorldUiVertex), reinterpret_cast<void*>(offsetof(WorldUiVertex, color)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WorldUiVertex),
+                        reinterpret_cast<void*>(offsetof(WorldUiVertex, color)));
   glBindVertexArray(0);
 
   glGenTextures(1, &shadowTex_);
@@ -313,9 +316,11 @@ void GlRenderer::Upload(GpuMesh& m, const MeshData& data) {
   }
   glBindVertexArray(m.vao);
   glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
+               GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)), data.indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)), data.indices.data(),
+               GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
   glEnableVertexAttribArray(1);
@@ -353,7 +358,8 @@ const GlRenderer::GpuMesh* GlRenderer::MeshFor(const DrawItem& item) {
     bool haveNormals = src.normals.size() == src.vertices.size();
     bool haveUv = src.uv.size() == src.vertices.size();
     for (size_t i = 0; i < src.vertices.size(); ++i)
-      data.vertices.push_back({src.vertices[i], haveNormals ? src.normals[i] : glm::vec3(0, 1, 0), haveUv ? src.uv[i] : glm::vec2(0.0f)});
+      data.vertices.push_back(
+          {src.vertices[i], haveNormals ? src.normals[i] : glm::vec3(0, 1, 0), haveUv ? src.uv[i] : glm::vec2(0.0f)});
     for (int index : src.triangles)
       if (index >= 0 && static_cast<size_t>(index) < src.vertices.size()) data.indices.push_back(static_cast<uint32_t>(index));
     data.indices.resize(data.indices.size() / 3 * 3);
@@ -455,8 +461,8 @@ void GlRenderer::DrawSky(const DrawLight& light) {
   glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::DrawView(const DrawList& list, const engine::window::DrawView& view, const glm::mat4& lightViewProj,
-                          int width, int height) {
+void GlRenderer::DrawView(const DrawList& list, const engine::window::DrawView& view, const glm::mat4& lightViewProj, int width,
+                          int height) {
   Rect r = view.pixelRect;
   if (r.width <= 0 || r.height <= 0) r = Rect(0, 0, static_cast<float>(width), static_cast<float>(height));
   GLint x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
@@ -552,9 +558,11 @@ void GlRenderer::DrawWorldUi(const DrawList& list, const engine::window::DrawVie
   glUniform1i(U(worldUiProgram_, "uTex"), 1);
   glBindVertexArray(worldUiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, worldUiVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.vertices.size() * sizeof(WorldUiVertex)), ui.vertices.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.vertices.size() * sizeof(WorldUiVertex)), ui.vertices.data(),
+               GL_STREAM_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, worldUiIbo_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.indices.size() * sizeof(uint32_t)), ui.indices.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.indices.size() * sizeof(uint32_t)), ui.indices.data(),
+               GL_STREAM_DRAW);
   glActiveTexture(GL_TEXTURE1);
   for (const WorldUiBatch& b : ui.batches) {
     glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : textures_.White());

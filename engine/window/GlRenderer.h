@@ -54,7 +54,8 @@ class GlRenderer {
   void CollectUnusedMeshes();
 
   void DrawShadowMap(const DrawList& list, const glm::mat4& lightViewProj);
-  void DrawView(const DrawList& list, const engine::window::DrawView& view, const glm::mat4& lightViewProj, int width, int height);
+  void DrawView(const DrawList& list, const engine::window::DrawView& view, const glm::mat4& lightViewProj, int width,
+                int height);
   void DrawSky(const DrawLight& light);
   void DrawBillboards(const DrawList& list, const engine::window::DrawView& view);
   void DrawWorldUi(const DrawList& list, const engine::window::DrawView& view);

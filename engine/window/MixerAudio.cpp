@@ -27,8 +27,7 @@ void QuietAlsa() {
   if (!alsa) return;
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetHandler = int (*)(Handler);
-  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
-    set(&IgnoreAlsaError);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&IgnoreAlsaError);
 }
 
 bool OpenMixer() {
@@ -62,7 +61,8 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
   for (SynthSound s : {SynthSound::Click, SynthSound::Pop, SynthSound::Thunk, SynthSound::Whoosh}) {
     std::vector<int16_t> mono = SynthesizeSound(s, 44100);
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, 44100, b->format_, static_cast<Uint8>(b->channels_), b->frequency_) < 0) continue;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, 44100, b->format_, static_cast<Uint8>(b->channels_), b->frequency_) < 0)
+      continue;
     cvt.len = static_cast<int>(mono.size() * sizeof(int16_t));
     std::vector<int16_t> buf(static_cast<size_t>(cvt.len) * static_cast<size_t>(std::max(cvt.len_mult, 1)) / sizeof(int16_t) + 8);
     std::memcpy(buf.data(), mono.data(), static_cast<size_t>(cvt.len));

@@ -24,8 +24,7 @@ struct Builder {
   }
   // Flat quad from four corners in order around the face; normal given. The texture's corners
   // land on a, b, c, d in the order of `uv` (by default a is its bottom-left, b its bottom-right).
-  void FlatQuad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n,
-                const glm::vec2 (&uv)[4] = kFaceUv) {
+  void FlatQuad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n, const glm::vec2 (&uv)[4] = kFaceUv) {
     QuadFace(Add(a, n, uv[0]), Add(b, n, uv[1]), Add(c, n, uv[2]), Add(d, n, uv[3]));
   }
   static inline const glm::vec2 kFaceUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};

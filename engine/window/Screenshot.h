@@ -12,7 +12,9 @@ struct Image {
   int height = 0;
   std::vector<uint8_t> rgba;  // rows top to bottom
   // Pixel at (x, y) counted from the top-left corner, as image viewers show it.
-  const uint8_t* At(int x, int y) const { return rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4; }
+  const uint8_t* At(int x, int y) const {
+    return rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+  }
 };
 
 // The current framebuffer (back buffer, before the swap), rows flipped to top-down.

@@ -74,8 +74,7 @@ void SdlInput::Handle(const SDL_Event& e) {
         fingers_.clear();
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

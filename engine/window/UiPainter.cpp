@@ -25,9 +25,7 @@ struct Painter {
   float ppp;
 
   ImVec2 ToPoints(glm::vec2 px) const { return {px.x / ppp, (height - px.y) / ppp}; }
-  static ImU32 Col(const Color& c) {
-    return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a, 0.0f, 1.0f)));
-  }
+  static ImU32 Col(const Color& c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a, 0.0f, 1.0f))); }
 };
 
 // Screen pixels of the item's corners; false when a world-space element is behind its camera.
@@ -107,7 +105,10 @@ void PaintImage(const Painter& p, GlTextureCache* textures, const engine::Image&
     if (f <= 0.0f) return;
     // A fan from the centre, starting at the top and going the chosen way round.
     const int steps = std::max(2, static_cast<int>(48 * f));
-    float span = (img.fillMethod == FillMethod::Radial360 ? 6.2831853f : img.fillMethod == FillMethod::Radial180 ? 3.14159265f : 1.5707963f) * f;
+    float span = (img.fillMethod == FillMethod::Radial360   ? 6.2831853f
+                  : img.fillMethod == FillMethod::Radial180 ? 3.14159265f
+                                                            : 1.5707963f) *
+                 f;
     float dir = img.fillClockwise ? -1.0f : 1.0f;
     std::vector<glm::vec2> pts{{0.5f, 0.5f}};
     for (int i = 0; i <= steps; ++i) {
@@ -264,8 +265,7 @@ void CollectWorldInterface(DrawList& list, const UiFonts& fonts, GlTextureCache*
     if (!out.batches.empty() && out.batches.back().texture == texture &&
         out.batches.back().firstIndex + out.batches.back().indexCount == firstIndex)
       out.batches.back().indexCount += cmd.ElemCount;
-    else
-      out.batches.push_back({texture, firstIndex, cmd.ElemCount});
+    else out.batches.push_back({texture, firstIndex, cmd.ElemCount});
   }
 }
 
@@ -305,7 +305,8 @@ void DebugConsole::Handle(const SDL_Event& e) {
   };
   switch (e.type) {
     case SDL_KEYDOWN:
-      if (!e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_F1 || e.key.keysym.scancode == SDL_SCANCODE_GRAVE)) visible = !visible;
+      if (!e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_F1 || e.key.keysym.scancode == SDL_SCANCODE_GRAVE))
+        visible = !visible;
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -315,14 +316,9 @@ void DebugConsole::Handle(const SDL_Event& e) {
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
         release(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       break;
-    case SDL_FINGERDOWN:
-      press(e.tfinger.x * displayW_, e.tfinger.y * displayH_);
-      break;
-    case SDL_FINGERUP:
-      release(e.tfinger.x * displayW_, e.tfinger.y * displayH_);
-      break;
-    default:
-      break;
+    case SDL_FINGERDOWN: press(e.tfinger.x * displayW_, e.tfinger.y * displayH_); break;
+    case SDL_FINGERUP: release(e.tfinger.x * displayW_, e.tfinger.y * displayH_); break;
+    default: break;
   }
 }
 

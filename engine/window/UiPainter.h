@@ -3,7 +3,8 @@
 // quads of their sprite's part of its texture tinted by their colour (a plain colour without a
 // sprite; straight and radial fills included), raw images as their whole named texture, texts
 // in the DejaVu font at the element's size. Overlay canvases are screen pixels already;
-// world-space canvases become world geometry that the renderer draws with the depth test. Drawing order is the model's (sorting order, then hierarchy).
+// world-space canvases become world geometry that the renderer draws with the depth test. Drawing order is the model's (sorting
+// order, then hierarchy).
 #include <map>
 #include <string>
 

@@ -76,9 +76,8 @@ bool WindowHost::Open(const WindowOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             std::max(options_.width, 64), std::max(options_.height, 64),
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(options_.width, 64),
+                             std::max(options_.height, 64), SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     error_ = std::string("cannot open a window (") + SDL_GetError() + ")";
     Close();
@@ -225,9 +224,7 @@ void WindowHost::PumpEvents() {
         }
         break;
       }
-      case SDL_QUIT:
-        closeRequested_ = true;
-        break;
+      case SDL_QUIT: closeRequested_ = true; break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Application::focusChanged().Dispatch(true);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -238,8 +235,7 @@ void WindowHost::PumpEvents() {
         if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Application::pauseChanged().Dispatch(true);
         if (e.window.event == SDL_WINDOWEVENT_RESTORED) Application::pauseChanged().Dispatch(false);
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

@@ -89,8 +89,9 @@ class Lines {
   }
   // Grouped by file, each file's lines in the order they were found.
   std::vector<std::string> Take() {
-    std::stable_sort(lines_.begin(), lines_.end(),
-                     [](const std::string& a, const std::string& b) { return a.substr(0, a.find(": ")) < b.substr(0, b.find(": ")); });
+    std::stable_sort(lines_.begin(), lines_.end(), [](const std::string& a, const std::string& b) {
+      return a.substr(0, a.find(": ")) < b.substr(0, b.find(": "));
+    });
     return std::move(lines_);
   }
 
@@ -212,7 +213,8 @@ void Checker::TargetSocket(GameObject* go, const std::string& owner, Socket* s) 
     Err(go, owner, "an empty socket entry");
     return;
   }
-  if (s->SocketHandList.empty()) Err(s->gameObject(), "Socket.SocketHandList", "a socket on a target needs at least one hand to press its button");
+  if (s->SocketHandList.empty())
+    Err(s->gameObject(), "Socket.SocketHandList", "a socket on a target needs at least one hand to press its button");
   for (size_t i = 0; i < s->SocketHandList.size(); ++i)
     if (!s->SocketHandList[i]) Err(s->gameObject(), "Socket.SocketHandList[" + Int(static_cast<long long>(i)) + "]", "no hand");
 }
@@ -224,15 +226,20 @@ void Checker::GateRow(GameObject* go, const std::string& member, GateSockets* ro
   }
   size_t usable = 0;
   for (const auto& s : row->Sockets) usable += s ? 1 : 0;
-  if (usable == 0) Err(row->gameObject(), "GateSockets.Sockets", "a gate row needs at least one socket (its merge cursor is taken modulo their number)");
+  if (usable == 0)
+    Err(row->gameObject(), "GateSockets.Sockets",
+        "a gate row needs at least one socket (its merge cursor is taken modulo their number)");
   for (size_t i = 0; i < row->Sockets.size(); ++i) {
     Socket* s = row->Sockets[i];
     TargetSocket(row->gameObject(), "GateSockets.Sockets[" + Int(static_cast<long long>(i)) + "]", s);
-    if (s && !s->OnGate) Err(s->gameObject(), "Socket.OnGate", "a socket of a gate row must be marked OnGate, or a button seating there never presses the gate");
+    if (s && !s->OnGate)
+      Err(s->gameObject(), "Socket.OnGate",
+          "a socket of a gate row must be marked OnGate, or a button seating there never presses the gate");
   }
   if (reservesCount)
     for (size_t i = 0; i < row->SecondSocketList.size(); ++i)
-      TargetSocket(row->gameObject(), "GateSockets.SecondSocketList[" + Int(static_cast<long long>(i)) + "]", row->SecondSocketList[i]);
+      TargetSocket(row->gameObject(), "GateSockets.SecondSocketList[" + Int(static_cast<long long>(i)) + "]",
+                   row->SecondSocketList[i]);
 }
 
 void Checker::StageList(GameObject* go, const std::string& member, const NumberPowerSO* list) {
@@ -250,11 +257,19 @@ void Checker::Tags(GameObject* go) {
   };
   auto* collider = go->GetComponent<engine::Collider>();
   // Tags are read off the collider that was touched or hit; a drum may tag more than its collider.
-  static const std::set<std::string> kTriggerTags{"Gate", "Collectable", "JackpotCube", "MiddleAreaGate",
-                                                  "MiddleAreaStarterObj", "MiddleAreaEndObj", "Money",
-                                                  "JackpotStartCameraChangeTrigger", "BandStopObj", "Player"};
+  static const std::set<std::string> kTriggerTags{"Gate",
+                                                  "Collectable",
+                                                  "JackpotCube",
+                                                  "MiddleAreaGate",
+                                                  "MiddleAreaStarterObj",
+                                                  "MiddleAreaEndObj",
+                                                  "Money",
+                                                  "JackpotStartCameraChangeTrigger",
+                                                  "BandStopObj",
+                                                  "Player"};
   if (kTriggerTags.count(tag)) needs(collider != nullptr, "is found by its collider, and it has none");
-  if (tag == "Gate") needs(go->GetComponent<Gate>() && go->GetComponent<GateSockets>(), "needs a Gate and a GateSockets on the same object");
+  if (tag == "Gate")
+    needs(go->GetComponent<Gate>() && go->GetComponent<GateSockets>(), "needs a Gate and a GateSockets on the same object");
   if (tag == "Collectable") needs(go->GetComponent<Collectable>() != nullptr, "needs a Collectable on the same object");
   if (tag == "JackpotCube") needs(go->GetComponent<JackpotCube>() != nullptr, "needs a JackpotCube on the same object");
   if (tag == "HexagonObstacle") needs(Above<HexagonObstacle>(go) != nullptr, "needs a HexagonObstacle on it or above it");
@@ -265,8 +280,9 @@ void Checker::Tags(GameObject* go) {
   if (kSearched.count(tag) && collider)
     for (const auto& [button, mask] : ctx_.raycastMasks)
       if (!(static_cast<unsigned>(mask) >> go->layer & 1u))
-        Err(go, "layer", "layer " + Int(go->layer) + " is not in the RaycastLayerMask of the button \"" + button +
-                             "\": a shot never finds this target");
+        Err(go, "layer",
+            "layer " + Int(go->layer) + " is not in the RaycastLayerMask of the button \"" + button +
+                "\": a shot never finds this target");
 }
 
 void Checker::Object(GameObject* go) {
@@ -280,43 +296,51 @@ void Checker::Object(GameObject* go) {
   for (const auto& owned : go->components()) {
     engine::Component* c = owned.get();
     if (auto* g = dynamic_cast<Gate*>(c)) {
-      if (go->tag != "Gate") Err(go, "tag", "a Gate's object must be tagged \"Gate\", is \"" + go->tag + "\": the runner and the shots find gates by it");
+      if (go->tag != "Gate")
+        Err(go, "tag",
+            "a Gate's object must be tagged \"Gate\", is \"" + go->tag + "\": the runner and the shots find gates by it");
       notNegative(g->Amount, "Gate.Amount");
       if (g->IsLock && !g->LockEntity) Err(go, "Gate.LockEntity", "a locked gate needs its lock");
       if (g->type == GateType::SocketPower) {
         if (!g->_gateSlider) Err(go, "Gate._gateSlider", "a socket-power gate takes its number from its slider; not set");
         else StageList(go, "GateSlider._numberPowerSliderSO", g->_gateSlider->_numberPowerSliderSO.get());
       }
-      if ((g->type == GateType::SocketPower || g->gatePositiveOrNegativeType == GatePositiveOrNegative::Positive) && g->RedGateObj &&
-          g->RedGateObj->activeSelf())
-        Err(g->RedGateObj.get(), "active", "the red look must start hidden on a positive or socket-power gate (set-up never hides it)");
+      if ((g->type == GateType::SocketPower || g->gatePositiveOrNegativeType == GatePositiveOrNegative::Positive) &&
+          g->RedGateObj && g->RedGateObj->activeSelf())
+        Err(g->RedGateObj.get(), "active",
+            "the red look must start hidden on a positive or socket-power gate (set-up never hides it)");
       GateRow(go, "GateSockets", go->GetComponent<GateSockets>(), false);
     } else if (auto* m = dynamic_cast<MiddleAreaGate*>(c)) {
-      if (go->tag != "MiddleAreaGate") Err(go, "tag", "a MiddleAreaGate's object must be tagged \"MiddleAreaGate\", is \"" + go->tag + "\"");
+      if (go->tag != "MiddleAreaGate")
+        Err(go, "tag", "a MiddleAreaGate's object must be tagged \"MiddleAreaGate\", is \"" + go->tag + "\"");
       if (!m->_collider) Err(go, "MiddleAreaGate._collider", "not set: the gate cannot switch off its trigger");
       if (!m->GateSlider) Err(go, "MiddleAreaGate.GateSlider", "not set");
       else {
         StageList(go, "GateSlider._numberPowerSliderSO", m->GateSlider->_numberPowerSliderSO.get());
         if (m->GateSlider->_middleAreaGate.get() != m)
-          Err(m->GateSlider->gameObject(), "GateSlider._middleAreaGate", "must point to its middle area gate, or a filled stage adds no socket");
+          Err(m->GateSlider->gameObject(), "GateSlider._middleAreaGate",
+              "must point to its middle area gate, or a filled stage adds no socket");
       }
       GateRow(go, "MiddleAreaGate.GateSockets", m->GateSockets.get(), true);
       if (m->GateSlider && m->GateSlider->_numberPowerSliderSO && ctx_.mainRowSockets > 0)
         for (const auto& stage : m->GateSlider->_numberPowerSliderSO->NumberPowerSliderDataList)
           if (stage.ButtonBulletValue - 2 > ctx_.mainRowSockets) {
-            Err(go, "GateSlider._numberPowerSliderSO", "the stage list \"" + m->GateSlider->_numberPowerSliderSO->name + "\" reaches the number " +
-                                                           Int(stage.ButtonBulletValue - 1) + ", which adds " + Int(stage.ButtonBulletValue - 2) +
-                                                           " second-row sockets, but the runner's main row has only " + Int(ctx_.mainRowSockets));
+            Err(go, "GateSlider._numberPowerSliderSO",
+                "the stage list \"" + m->GateSlider->_numberPowerSliderSO->name + "\" reaches the number " +
+                    Int(stage.ButtonBulletValue - 1) + ", which adds " + Int(stage.ButtonBulletValue - 2) +
+                    " second-row sockets, but the runner's main row has only " + Int(ctx_.mainRowSockets));
             break;
           }
     } else if (auto* cube = dynamic_cast<JackpotCube*>(c)) {
-      if (go->tag != "JackpotCube") Err(go, "tag", "a JackpotCube's object must be tagged \"JackpotCube\", is \"" + go->tag + "\"");
+      if (go->tag != "JackpotCube")
+        Err(go, "tag", "a JackpotCube's object must be tagged \"JackpotCube\", is \"" + go->tag + "\"");
       if (cube->Health <= 0) Err(go, "JackpotCube.Health", "must be positive, is " + Int(cube->Health));
       if (cube->Index < 0) Err(go, "JackpotCube.Index", "must not be negative, is " + Int(cube->Index));
       if (!cube->MoneyObj) Err(go, "JackpotCube.MoneyObj", "not set: a broken cube drops no money");
       if (!cube->HealthText || !cube->Canvas) Err(go, "JackpotCube.HealthText/Canvas", "both must be set");
       if (!go->GetComponent<engine::Collider>()) Err(go, "JackpotCube._collider", "the cube's object has no collider");
-      if (cube->Sockets.empty()) Err(go, "JackpotCube.Sockets", "a cube needs at least one socket (a full cube's cursor is taken modulo their number)");
+      if (cube->Sockets.empty())
+        Err(go, "JackpotCube.Sockets", "a cube needs at least one socket (a full cube's cursor is taken modulo their number)");
       for (size_t i = 0; i < cube->Sockets.size(); ++i) {
         Socket* s = cube->Sockets[i];
         TargetSocket(go, "JackpotCube.Sockets[" + Int(static_cast<long long>(i)) + "]", s);
@@ -327,7 +351,8 @@ void Checker::Object(GameObject* go) {
         const std::string member = "JackpotCube.JackpotCubeSmallPieces[" + Int(static_cast<long long>(i)) + "]";
         if (!p) Err(go, member, "no fragment");
         else if (p->gameObject()->activeSelf()) Err(p->gameObject(), "active", "a fragment must start hidden");
-        else if (!p->_rb || p->_rb->isKinematic) Err(p->gameObject(), "JackpotCubeSmallPiece._rb", "a fragment needs a free (not kinematic) rigid body to fly");
+        else if (!p->_rb || p->_rb->isKinematic)
+          Err(p->gameObject(), "JackpotCubeSmallPiece._rb", "a fragment needs a free (not kinematic) rigid body to fly");
       }
     } else if (auto* row = dynamic_cast<Jackpot*>(c)) {
       if (!row->GameData) Err(go, "Jackpot.GameData", "not set: the high score has nowhere to go");
@@ -342,7 +367,9 @@ void Checker::Object(GameObject* go) {
         if (!jc || !child->activeSelf()) continue;
         ++cubes;
         auto [it, fresh] = byIndex.emplace(jc->Index, child->name);
-        if (!fresh) Err(child, "JackpotCube.Index", "the stage " + Int(jc->Index) + " is also the Index of \"" + it->second + "\"; every cube of a row needs its own");
+        if (!fresh)
+          Err(child, "JackpotCube.Index",
+              "the stage " + Int(jc->Index) + " is also the Index of \"" + it->second + "\"; every cube of a row needs its own");
       }
       if (cubes == 0) Err(go, "Jackpot.JackpotCubes", "the row has no active JackpotCube child: nothing ends the run");
     } else if (auto* drum = dynamic_cast<HexagonObstacle*>(c)) {
@@ -362,21 +389,26 @@ void Checker::Object(GameObject* go) {
           Err(go, member, "no face");
           continue;
         }
-        if (face->Sockets.empty()) Err(face->gameObject(), "HexObsFace.Sockets", "a face needs at least one socket (the merge cursor is taken modulo their number)");
+        if (face->Sockets.empty())
+          Err(face->gameObject(), "HexObsFace.Sockets",
+              "a face needs at least one socket (the merge cursor is taken modulo their number)");
         if (!face->HealthText) Err(face->gameObject(), "HexObsFace.HealthText", "not set");
         for (size_t i = 0; i < face->Sockets.size(); ++i) {
           Socket* s = face->Sockets[i];
           TargetSocket(face->gameObject(), "HexObsFace.Sockets[" + Int(static_cast<long long>(i)) + "]", s);
-          if (s && !s->OnHexagonObstacle) Err(s->gameObject(), "Socket.OnHexagonObstacle", "a socket of a drum must be marked OnHexagonObstacle");
+          if (s && !s->OnHexagonObstacle)
+            Err(s->gameObject(), "Socket.OnHexagonObstacle", "a socket of a drum must be marked OnHexagonObstacle");
         }
       }
     } else if (auto* ob = dynamic_cast<Obstacle*>(c)) {
       auto* col = go->GetComponent<engine::Collider>();
-      if (!col || !col->isTrigger) Err(go, "Obstacle", "an obstacle acts through a trigger collider on its own object; it has none");
+      if (!col || !col->isTrigger)
+        Err(go, "Obstacle", "an obstacle acts through a trigger collider on its own object; it has none");
       if (ob->ObstacleType == ObstacleType::SlowDownObstacle || ob->ObstacleType == ObstacleType::FastObstacle) {
         if (!(ob->Multiplay > 1.0f))
-          Err(go, "Obstacle.Multiplay", "a " + std::string(ob->ObstacleType == ObstacleType::SlowDownObstacle ? "slow-down" : "fast") +
-                                            " zone needs a factor above 1 (the speed is divided or multiplied by it), is " + Num(ob->Multiplay));
+          Err(go, "Obstacle.Multiplay",
+              "a " + std::string(ob->ObstacleType == ObstacleType::SlowDownObstacle ? "slow-down" : "fast") +
+                  " zone needs a factor above 1 (the speed is divided or multiplied by it), is " + Num(ob->Multiplay));
       } else if (ob->Count < 0) {
         Err(go, "Obstacle.Count", "must not be negative, is " + Int(ob->Count));
       }
@@ -388,27 +420,33 @@ void Checker::Object(GameObject* go) {
       bool found = false;
       for (size_t i = 0; i < cp->CollectableTypes.size(); ++i) {
         const auto& t = cp->CollectableTypes[i];
-        if (!t.Collectable) Err(go, "CollectableParent.CollectableTypes[" + Int(static_cast<long long>(i)) + "].Collectable", "not set");
+        if (!t.Collectable)
+          Err(go, "CollectableParent.CollectableTypes[" + Int(static_cast<long long>(i)) + "].Collectable", "not set");
         else if (t.type == cp->CurrentType) found = true;
       }
       if (!found) Err(go, "CollectableParent.CurrentType", "no prepared collectable of the size " + NameOf(cp->CurrentType));
     } else if (auto* col = dynamic_cast<Collectable*>(c)) {
-      if (go->tag != "Collectable") Err(go, "tag", "a Collectable's object must be tagged \"Collectable\", is \"" + go->tag + "\"");
+      if (go->tag != "Collectable")
+        Err(go, "tag", "a Collectable's object must be tagged \"Collectable\", is \"" + go->tag + "\"");
       if (col->CollectableSockets.empty()) Err(go, "Collectable.CollectableSockets", "a collectable needs at least one socket");
       for (size_t i = 0; i < col->CollectableSockets.size(); ++i)
-        if (!col->CollectableSockets[i]) Err(go, "Collectable.CollectableSockets[" + Int(static_cast<long long>(i)) + "]", "no socket");
+        if (!col->CollectableSockets[i])
+          Err(go, "Collectable.CollectableSockets[" + Int(static_cast<long long>(i)) + "]", "no socket");
     } else if (auto* cs = dynamic_cast<CollectableSocket*>(c)) {
       positive(cs->Timer, "CollectableSocket.Timer", "a duration");
       if (cs->SocketHandList.empty()) Err(go, "CollectableSocket.SocketHandList", "a collectable socket needs at least one hand");
     } else if (auto* money = dynamic_cast<Money*>(c)) {
-      if (go->tag != "Money") Err(go, "tag", "a Money's object must be tagged \"Money\", is \"" + go->tag + "\": the runner collects by the tag");
+      if (go->tag != "Money")
+        Err(go, "tag", "a Money's object must be tagged \"Money\", is \"" + go->tag + "\": the runner collects by the tag");
       if (!money->_collider) Err(go, "Money._collider", "not set");
     } else if (auto* bb = dynamic_cast<ButtonBullet*>(c)) {
       positive(bb->speed, "ButtonBullet.speed", "a speed");
       positive(bb->JumpToMiddleGateSpeed, "ButtonBullet.JumpToMiddleGateSpeed", "a duration");
       positive(bb->GoToMiddleGateSpeed, "ButtonBullet.GoToMiddleGateSpeed", "a duration");
-      if (static_cast<int>(bb->RaycastLayerMask) == 0) Err(go, "ButtonBullet.RaycastLayerMask", "empty: the launch search finds nothing");
-      if (!bb->ButtonBulletOnGateSocket || !bb->ButtonBulletCustomize) Err(go, "ButtonBullet.ButtonBulletOnGateSocket/ButtonBulletCustomize", "both must be set");
+      if (static_cast<int>(bb->RaycastLayerMask) == 0)
+        Err(go, "ButtonBullet.RaycastLayerMask", "empty: the launch search finds nothing");
+      if (!bb->ButtonBulletOnGateSocket || !bb->ButtonBulletCustomize)
+        Err(go, "ButtonBullet.ButtonBulletOnGateSocket/ButtonBulletCustomize", "both must be set");
     } else if (auto* press = dynamic_cast<ButtonBulletOnGateSocket*>(c)) {
       positive(press->timer, "ButtonBulletOnGateSocket.timer", "a duration");
       notNegative(press->HandClick_ButtonDownMoveTimer, "ButtonBulletOnGateSocket.HandClick_ButtonDownMoveTimer");
@@ -431,9 +469,11 @@ void Checker::Object(GameObject* go) {
       if (!sp->PlayerSocketButtonBulletValueData) Err(go, "PlayerSpawner.PlayerSocketButtonBulletValueData", "not set");
     } else if (auto* up = dynamic_cast<PlayerUpgrade*>(c)) {
       if (!(up->minRange > 0.0f && up->minRange < up->maxRange))
-        Err(go, "PlayerUpgrade.minRange/maxRange", "need 0 < minRange < maxRange, are " + Num(up->minRange) + " and " + Num(up->maxRange));
+        Err(go, "PlayerUpgrade.minRange/maxRange",
+            "need 0 < minRange < maxRange, are " + Num(up->minRange) + " and " + Num(up->maxRange));
       if (!(up->minRate > 0.0f && up->minRate < up->maxRate))
-        Err(go, "PlayerUpgrade.minRate/maxRate", "need 0 < minRate < maxRate, are " + Num(up->minRate) + " and " + Num(up->maxRate));
+        Err(go, "PlayerUpgrade.minRate/maxRate",
+            "need 0 < minRate < maxRate, are " + Num(up->minRate) + " and " + Num(up->maxRate));
       if (!(up->defaultRate >= up->minRate && up->defaultRate <= up->maxRate))
         Err(go, "PlayerUpgrade.defaultRate", "must lie within minRate and maxRate, is " + Num(up->defaultRate));
       positive(up->maxRangeGateValue, "PlayerUpgrade.maxRangeGateValue", "a gate amount");
@@ -441,7 +481,8 @@ void Checker::Object(GameObject* go) {
       if (!up->FireRateConfigData || !up->RangeConfigData || !up->IncomeConfigData)
         Err(go, "PlayerUpgrade.FireRateConfigData/RangeConfigData/IncomeConfigData", "all three tables must be set");
     } else if (dynamic_cast<PlayerTrigger*>(c)) {
-      if (go->tag != "Player") Err(go, "tag", "the runner must be tagged \"Player\", is \"" + go->tag + "\": obstacles know it by the tag");
+      if (go->tag != "Player")
+        Err(go, "tag", "the runner must be tagged \"Player\", is \"" + go->tag + "\": obstacles know it by the tag");
       auto* col2 = go->GetComponent<engine::Collider>();
       if (!col2 || !col2->isTrigger) Err(go, "PlayerTrigger", "the runner needs a trigger collider on its own object");
     }
@@ -469,9 +510,12 @@ void Checker::SliderStages(GameObject* levelRoot, GameObject* go, GateSlider* sl
   if (!list || list->NumberPowerSliderDataList.empty()) return;
   for (size_t i = 0; i < list->NumberPowerSliderDataList.size(); ++i) {
     const auto& s = list->NumberPowerSliderDataList[i];
-    const std::string member = "GateSlider._numberPowerSliderSO (\"" + list->name + "\" stage " + Int(static_cast<long long>(i)) + ")";
-    if (!(s.SliderMaxValue > 0.0f) || !std::isfinite(s.SliderMaxValue)) Err(go, member, "SliderMaxValue must be positive, is " + Num(s.SliderMaxValue));
-    if (s.ButtonBulletValue < 2) Err(go, member, "ButtonBulletValue must be at least 2 (the slider's number is one less), is " + Int(s.ButtonBulletValue));
+    const std::string member =
+        "GateSlider._numberPowerSliderSO (\"" + list->name + "\" stage " + Int(static_cast<long long>(i)) + ")";
+    if (!(s.SliderMaxValue > 0.0f) || !std::isfinite(s.SliderMaxValue))
+      Err(go, member, "SliderMaxValue must be positive, is " + Num(s.SliderMaxValue));
+    if (s.ButtonBulletValue < 2)
+      Err(go, member, "ButtonBulletValue must be at least 2 (the slider's number is one less), is " + Int(s.ButtonBulletValue));
   }
   // The most that can be pressed into this slider before its gate closes: every socket of the
   // row (reserves included) pressed at the button's cadence by a button of the highest value
@@ -494,7 +538,8 @@ void Checker::SliderStages(GameObject* levelRoot, GameObject* go, GateSlider* sl
   }
   for (Gate* g : AllIn<Gate>(levelRoot))
     if (g->type == GateType::SocketPower && g->_gateSlider && g->_gateSlider->_numberPowerSliderSO)
-      for (const auto& s : g->_gateSlider->_numberPowerSliderSO->NumberPowerSliderDataList) highest = std::max(highest, s.ButtonBulletValue - 1);
+      for (const auto& s : g->_gateSlider->_numberPowerSliderSO->NumberPowerSliderDataList)
+        highest = std::max(highest, s.ButtonBulletValue - 1);
   if (!row) return;
   const size_t sockets = row->Sockets.size() + (go->GetComponent<MiddleAreaGate>() ? row->SecondSocketList.size() : 0);
   const float window = SecondsUntil(levelRoot, closeZ) + stop;
@@ -506,9 +551,10 @@ void Checker::SliderStages(GameObject* levelRoot, GameObject* go, GateSlider* sl
     total += list->NumberPowerSliderDataList[i].SliderMaxValue;
   if (total <= most)
     Err(go, "GateSlider._numberPowerSliderSO",
-        "the stage list \"" + list->name + "\" can run out in this level: its stages take " + engine::FormatDouble(total) + " in all, but up to " +
-            engine::FormatDouble(most) + " can be pressed into this slider (" + Int(static_cast<long long>(sockets)) + " sockets pressed every " +
-            Num(period) + " s for " + engine::FormatFixed(window, 1) + " s by buttons of up to " + Int(highest) + ")");
+        "the stage list \"" + list->name + "\" can run out in this level: its stages take " + engine::FormatDouble(total) +
+            " in all, but up to " + engine::FormatDouble(most) + " can be pressed into this slider (" +
+            Int(static_cast<long long>(sockets)) + " sockets pressed every " + Num(period) + " s for " +
+            engine::FormatFixed(window, 1) + " s by buttons of up to " + Int(highest) + ")");
 }
 
 void Checker::Corridor(GameObject* root) {
@@ -540,8 +586,9 @@ void Checker::Corridor(GameObject* root) {
     }
     if (!open && reach < lane) open = true;
     if (!open) {
-      Err(b.go, "position", "with the obstacles beside it, this wall closes the whole lane (x from -" + Num(lane) + " to " + Num(lane) +
-                                "): a runner that only steers bounces back here for ever");
+      Err(b.go, "position",
+          "with the obstacles beside it, this wall closes the whole lane (x from -" + Num(lane) + " to " + Num(lane) +
+              "): a runner that only steers bounces back here for ever");
       return;
     }
   }
@@ -552,21 +599,27 @@ void Checker::Level(GameObject* root) {
   const auto rows = AllIn<Jackpot>(root);
   float firstCubeZ = 1e30f;
   if (rows.empty()) Err(root, "", "the level has no jackpot row (Jackpot): nothing ends the run");
-  if (rows.size() > 1) Err(root, "", "the level has " + Int(static_cast<long long>(rows.size())) + " jackpot rows; the run ends at the first, and the high score follows one");
+  if (rows.size() > 1)
+    Err(root, "",
+        "the level has " + Int(static_cast<long long>(rows.size())) +
+            " jackpot rows; the run ends at the first, and the high score follows one");
   for (Jackpot* row : rows)
     for (int i = 0; i < row->transform()->childCount(); ++i)
       if (auto* jc = row->transform()->GetChild(i)->gameObject()->GetComponent<JackpotCube>())
         firstCubeZ = std::min(firstCubeZ, jc->transform()->position().z);
   const auto camera = Tagged(root, "JackpotStartCameraChangeTrigger");
-  if (camera.empty()) Err(root, "", "no object tagged \"JackpotStartCameraChangeTrigger\": the camera never turns to the jackpot row");
+  if (camera.empty())
+    Err(root, "", "no object tagged \"JackpotStartCameraChangeTrigger\": the camera never turns to the jackpot row");
   for (GameObject* t : camera)
-    if (t->transform()->position().z >= firstCubeZ) Err(t, "position", "the jackpot camera trigger must stand before the first cube");
+    if (t->transform()->position().z >= firstCubeZ)
+      Err(t, "position", "the jackpot camera trigger must stand before the first cube");
 
   // The course lies before the row: what stands among the cubes is met after the run has ended.
   auto beforeRow = [&](GameObject* go) {
     if (go->transform()->position().z > firstCubeZ - 1.0f)
-      Err(go, "position", "stands at z " + Num(go->transform()->position().z) + ", among the jackpot cubes (the first is at z " + Num(firstCubeZ) +
-                              "): the run ends before the runner gets there");
+      Err(go, "position",
+          "stands at z " + Num(go->transform()->position().z) + ", among the jackpot cubes (the first is at z " +
+              Num(firstCubeZ) + "): the run ends before the runner gets there");
   };
   if (firstCubeZ < 1e29f) {
     for (Gate* g : AllIn<Gate>(root)) beforeRow(g->gameObject());
@@ -580,14 +633,20 @@ void Checker::Level(GameObject* root) {
   // closes the gate and starts shooting again.
   const auto middles = AllIn<MiddleAreaGate>(root);
   if (middles.size() > 1)
-    Err(root, "", "the level has " + Int(static_cast<long long>(middles.size())) + " middle area gates; the runner's second row is filled once per level");
+    Err(root, "",
+        "the level has " + Int(static_cast<long long>(middles.size())) +
+            " middle area gates; the runner's second row is filled once per level");
   for (MiddleAreaGate* mg : middles) {
     const float z = mg->transform()->position().z;
     bool before = false, after = false;
     for (GameObject* o : Tagged(root, "MiddleAreaStarterObj")) before = before || o->transform()->position().z < z;
     for (GameObject* o : Tagged(root, "MiddleAreaEndObj")) after = after || o->transform()->position().z > z;
-    if (!before) Err(mg->gameObject(), "", "no object tagged \"MiddleAreaStarterObj\" before the middle gate: the runner would shoot into its own second row");
-    if (!after) Err(mg->gameObject(), "", "no object tagged \"MiddleAreaEndObj\" after the middle gate: the gate never closes and shooting never restarts");
+    if (!before)
+      Err(mg->gameObject(), "",
+          "no object tagged \"MiddleAreaStarterObj\" before the middle gate: the runner would shoot into its own second row");
+    if (!after)
+      Err(mg->gameObject(), "",
+          "no object tagged \"MiddleAreaEndObj\" after the middle gate: the gate never closes and shooting never restarts");
   }
 
   // Collectables ride the band to its stop under the middle gate.
@@ -595,8 +654,10 @@ void Checker::Level(GameObject* root) {
   if (!placements.empty()) {
     const auto stops = Tagged(root, "BandStopObj");
     for (GameObject* s : stops)
-      if (!Above<MiddleAreaGate>(s)) Err(s, "tag", "a band stop must sit under a MiddleAreaGate: the collectables stopping there unload into it");
-    if (stops.empty()) Err(root, "", "the level has collectables but no band stop (\"BandStopObj\"): they ride the band for ever");
+      if (!Above<MiddleAreaGate>(s))
+        Err(s, "tag", "a band stop must sit under a MiddleAreaGate: the collectables stopping there unload into it");
+    if (stops.empty())
+      Err(root, "", "the level has collectables but no band stop (\"BandStopObj\"): they ride the band for ever");
     for (CollectableParent* p : placements) {
       bool reaches = false;
       for (GameObject* s : stops) {
@@ -604,8 +665,8 @@ void Checker::Level(GameObject* root) {
         reaches = reaches || (p->XPos >= e.xMin && p->XPos <= e.xMax && p->transform()->position().z < e.zMin);
       }
       if (!stops.empty() && !reaches)
-        Err(p->gameObject(), "CollectableParent.XPos", "the band at x " + Num(p->XPos) + " from z " + Num(p->transform()->position().z) +
-                                                          " meets no band stop ahead");
+        Err(p->gameObject(), "CollectableParent.XPos",
+            "the band at x " + Num(p->XPos) + " from z " + Num(p->transform()->position().z) + " meets no band stop ahead");
     }
   }
 
@@ -616,9 +677,10 @@ void Checker::Level(GameObject* root) {
       if (!kSearched.count(go->tag) || !go->GetComponent<engine::BoxCollider>()) return;
       const Extent e = ExtentOf(go);
       if (e.yMax < ctx_.shotYMin || e.yMin > ctx_.shotYMax)
-        Err(go, "BoxCollider", "spans y " + engine::FormatFixed(e.yMin, 2) + " to " + engine::FormatFixed(e.yMax, 2) +
-                                   ", but the shots search at y " + engine::FormatFixed(ctx_.shotYMin, 2) + " to " +
-                                   engine::FormatFixed(ctx_.shotYMax, 2) + ": no shot ever finds this target");
+        Err(go, "BoxCollider",
+            "spans y " + engine::FormatFixed(e.yMin, 2) + " to " + engine::FormatFixed(e.yMax, 2) +
+                ", but the shots search at y " + engine::FormatFixed(ctx_.shotYMin, 2) + " to " +
+                engine::FormatFixed(ctx_.shotYMax, 2) + ": no shot ever finds this target");
     });
 
   for (GateSlider* slider : AllIn<GateSlider>(root)) {
@@ -632,30 +694,40 @@ void Checker::Level(GameObject* root) {
 void Checker::Data(engine::DataAsset* asset) {
   if (auto* levels = dynamic_cast<LevelData*>(asset)) {
     if (levels->levelTemplates.size() < 2)
-      Err("fields.levelTemplates", "needs at least two level templates (template 0 is the tutorial, and the cycle skips to template 1), has " +
-                                       Int(static_cast<long long>(levels->levelTemplates.size())));
+      Err("fields.levelTemplates",
+          "needs at least two level templates (template 0 is the tutorial, and the cycle skips to template 1), has " +
+              Int(static_cast<long long>(levels->levelTemplates.size())));
     for (size_t i = 0; i < levels->levelTemplates.size(); ++i)
-      if (!levels->levelTemplates[i]) Err("fields.levelTemplates[" + Int(static_cast<long long>(i)) + "]", "no level template (a template whose root carries a LevelEntity)");
+      if (!levels->levelTemplates[i])
+        Err("fields.levelTemplates[" + Int(static_cast<long long>(i)) + "]",
+            "no level template (a template whose root carries a LevelEntity)");
   } else if (auto* pd = dynamic_cast<PlayerData*>(asset)) {
     std::map<int, int> count;
     for (size_t i = 0; i < pd->upgradeData.size(); ++i) {
       const auto& e = pd->upgradeData[i];
       const int t = static_cast<int>(e.type);
-      if (t < 0 || t > 3) Err("fields.upgradeData[" + Int(static_cast<long long>(i)) + "].type", "not an upgrade type (0 to 3), is " + Int(t));
+      if (t < 0 || t > 3)
+        Err("fields.upgradeData[" + Int(static_cast<long long>(i)) + "].type", "not an upgrade type (0 to 3), is " + Int(t));
       else ++count[t];
-      if (e.level < 0) Err("fields.upgradeData[" + Int(static_cast<long long>(i)) + "].level", "must not be negative, is " + Int(e.level));
+      if (e.level < 0)
+        Err("fields.upgradeData[" + Int(static_cast<long long>(i)) + "].level", "must not be negative, is " + Int(e.level));
     }
     for (int t = 0; t <= 3; ++t)
       if (count[t] != 1)
-        Err("fields.upgradeData", "needs exactly one entry of type " + kUpgradeNames[t] + " (" + Int(t) + "), has " + Int(count[t]));
+        Err("fields.upgradeData",
+            "needs exactly one entry of type " + kUpgradeNames[t] + " (" + Int(t) + "), has " + Int(count[t]));
   } else if (auto* sv = dynamic_cast<PlayerSocketButtonBulletValueData*>(asset)) {
     std::map<int, int> count;
     const auto& list = sv->playerSocketButtonBulletValueData;
     for (size_t i = 0; i < list.size(); ++i) {
       const int d = static_cast<int>(list[i].SocketDirection);
-      if (d < 0 || d > 3) Err("fields.playerSocketButtonBulletValueData[" + Int(static_cast<long long>(i)) + "].SocketDirection", "not a socket direction (0 to 3), is " + Int(d));
+      if (d < 0 || d > 3)
+        Err("fields.playerSocketButtonBulletValueData[" + Int(static_cast<long long>(i)) + "].SocketDirection",
+            "not a socket direction (0 to 3), is " + Int(d));
       else ++count[d];
-      if (list[i].Value < 1) Err("fields.playerSocketButtonBulletValueData[" + Int(static_cast<long long>(i)) + "].Value", "a button value must be at least 1, is " + Int(list[i].Value));
+      if (list[i].Value < 1)
+        Err("fields.playerSocketButtonBulletValueData[" + Int(static_cast<long long>(i)) + "].Value",
+            "a button value must be at least 1, is " + Int(list[i].Value));
     }
     for (int d = 0; d <= 3; ++d)
       if (count[d] != 1)
@@ -670,12 +742,15 @@ void Checker::Data(engine::DataAsset* asset) {
       if (!(r.amount >= 0.0f) || !std::isfinite(r.amount)) Err(at + ".amount", "must not be negative, is " + Num(r.amount));
     }
   } else if (auto* stages = dynamic_cast<NumberPowerSO*>(asset)) {
-    if (stages->NumberPowerSliderDataList.empty()) Err("fields.NumberPowerSliderDataList", "a stage list needs at least one stage");
+    if (stages->NumberPowerSliderDataList.empty())
+      Err("fields.NumberPowerSliderDataList", "a stage list needs at least one stage");
     for (size_t i = 0; i < stages->NumberPowerSliderDataList.size(); ++i) {
       const auto& s = stages->NumberPowerSliderDataList[i];
       const std::string at = "fields.NumberPowerSliderDataList[" + Int(static_cast<long long>(i)) + "]";
-      if (!(s.SliderMaxValue > 0.0f) || !std::isfinite(s.SliderMaxValue)) Err(at + ".SliderMaxValue", "a slider maximum must be positive, is " + Num(s.SliderMaxValue));
-      if (s.ButtonBulletValue < 2) Err(at + ".ButtonBulletValue", "must be at least 2 (the slider's number is one less), is " + Int(s.ButtonBulletValue));
+      if (!(s.SliderMaxValue > 0.0f) || !std::isfinite(s.SliderMaxValue))
+        Err(at + ".SliderMaxValue", "a slider maximum must be positive, is " + Num(s.SliderMaxValue));
+      if (s.ButtonBulletValue < 2)
+        Err(at + ".ButtonBulletValue", "must be at least 2 (the slider's number is one less), is " + Int(s.ButtonBulletValue));
     }
   } else if (auto* gd = dynamic_cast<GameData*>(asset)) {
     if (gd->playerLevel < 0) Err("fields.playerLevel", "must not be negative, is " + Int(gd->playerLevel));
@@ -762,7 +837,8 @@ void ValidateRoot(const fs::path& root, const std::vector<Item>& items, Lines& o
           }
       }
       if (sp->PowerConfigData)
-        for (const auto& r : sp->PowerConfigData->UpgradeDataList) ctx.highestButtonValue = std::max(ctx.highestButtonValue, static_cast<int>(r.amount));
+        for (const auto& r : sp->PowerConfigData->UpgradeDataList)
+          ctx.highestButtonValue = std::max(ctx.highestButtonValue, static_cast<int>(r.amount));
       if (sp->PlayerSocketButtonBulletValueData)
         for (const auto& v : sp->PlayerSocketButtonBulletValueData->playerSocketButtonBulletValueData)
           ctx.highestButtonValue = std::max(ctx.highestButtonValue, v.Value);

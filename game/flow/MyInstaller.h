@@ -15,8 +15,8 @@
 #include "ui/UIManager.h"
 
 class MyInstaller : public engine::MonoBehaviour {
-  ENGINE_COMPONENT(MyInstaller, engine::MonoBehaviour, _playerMovement, _uiManager, _cameraManager, _audioManager,
-                   _gameManager, _playerSpawner, _playerManager, _playerTrigger, _playerUpgrade)
+  ENGINE_COMPONENT(MyInstaller, engine::MonoBehaviour, _playerMovement, _uiManager, _cameraManager, _audioManager, _gameManager,
+                   _playerSpawner, _playerManager, _playerTrigger, _playerUpgrade)
 
   engine::Ref<Project::Zarnick::PlayerMovement> _playerMovement;
   engine::Ref<Project::Zarnick::UIManager> _uiManager;

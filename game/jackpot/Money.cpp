@@ -13,13 +13,9 @@ namespace Project::Zarnick {
 
 ENGINE_REGISTER_TYPE(Money)
 
-void Money::OnEnable() {
-  Signals::GameSignal::OnAllMoneyReturnToPool().AddListener(this, &Money::LevelEndMoneyReturnPool);
-}
+void Money::OnEnable() { Signals::GameSignal::OnAllMoneyReturnToPool().AddListener(this, &Money::LevelEndMoneyReturnPool); }
 
-void Money::OnDisable() {
-  Signals::GameSignal::OnAllMoneyReturnToPool().RemoveListener(this, &Money::LevelEndMoneyReturnPool);
-}
+void Money::OnDisable() { Signals::GameSignal::OnAllMoneyReturnToPool().RemoveListener(this, &Money::LevelEndMoneyReturnPool); }
 
 void Money::SetUp(engine::Transform* startPoint, float moneyValue) {
   // A pooled pickup may come back while its last grow or hop is still running; that hop must
@@ -43,11 +39,9 @@ void Money::SetUp(engine::Transform* startPoint, float moneyValue) {
 
 void Money::JumpToTargetPoint(glm::vec3 JumpPoint) {
   engine::Ref<engine::Collider> collider = _collider;
-  engine::Tweens::DOJump(transform(), JumpPoint, 1.0f, 1, 0.5f, false)
-      .SetEase(engine::Ease::Linear)
-      .OnComplete([collider] {
-        if (collider) collider->SetEnabled(true);
-      });
+  engine::Tweens::DOJump(transform(), JumpPoint, 1.0f, 1, 0.5f, false).SetEase(engine::Ease::Linear).OnComplete([collider] {
+    if (collider) collider->SetEnabled(true);
+  });
 }
 
 void Money::Collect() {

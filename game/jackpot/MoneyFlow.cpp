@@ -58,8 +58,7 @@ void MoneyFlow::AddMoney(int currency, double amount, glm::vec2 Pos, bool Floati
       const int dx = engine::Random::Range(-w, w);
       const int dy = engine::Random::Range(-w, w);
       std::vector<glm::vec3> path{glm::vec3(Pos.x, Pos.y, 0.0f),
-                                  glm::vec3(middle.x + static_cast<float>(dx), middle.y + static_cast<float>(dy), 0.0f),
-                                  iconPos};
+                                  glm::vec3(middle.x + static_cast<float>(dx), middle.y + static_cast<float>(dy), 0.0f), iconPos};
       const float duration = engine::Random::Range(1.0f, 1.75f);
       engine::Tweens::DOPath(t, std::move(path), duration, engine::PathType::CatmullRom, engine::PathMode::Full3D, 5)
           .SetEase(engine::Ease::InOutQuad)

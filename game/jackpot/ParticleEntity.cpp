@@ -7,7 +7,9 @@ namespace Project::Zarnick {
 
 ENGINE_REGISTER_TYPE(ParticleEntity)
 
-void ParticleEntity::OnEnable() { Invoke("ToPool", [this] { ToPool(); }, timer); }
+void ParticleEntity::OnEnable() {
+  Invoke("ToPool", [this] { ToPool(); }, timer);
+}
 
 void ParticleEntity::OnDisable() { CancelInvoke("ToPool"); }
 

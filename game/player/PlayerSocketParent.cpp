@@ -90,8 +90,7 @@ void PlayerSocketParent::ButtonBulletsOnSocketUpdatePosition() {
     // last, so the button comes to rest on its seat.
     Tweens::DOLocalMoveZ(bullet->transform(), 0.3f, 0.0125f).SetDelay(static_cast<float>(i) * 0.005f).SetEase(Ease::Linear);
   }
-  Tweens::DelayedCall(static_cast<float>(Sockets.size()) * 0.005f, [this] { SpawnButtonBulletOnDownSocket(); })
-      .SetTarget(this);
+  Tweens::DelayedCall(static_cast<float>(Sockets.size()) * 0.005f, [this] { SpawnButtonBulletOnDownSocket(); }).SetTarget(this);
 }
 
 void PlayerSocketParent::SpawnButtonBulletOnDownSocket() {
@@ -124,8 +123,8 @@ Socket* PlayerSocketParent::FindMinValueSocket() {
 void PlayerSocketParent::PlayerTriggerWithSocketGate(int getFirstNumber) {
   Socket* socket = FindMinValueSocket();
   if (!socket || ValueOf(socket->buttonBullet) >= getFirstNumber) return;
-  if (engine::GameObject* puff = ManagerPool::Spawn(PofParticle.get(), glm::vec3(0.0f, 0.0f, 0.5f),
-                                                    glm::quat(0, 0, 0, 0), socket->transform()))
+  if (engine::GameObject* puff =
+          ManagerPool::Spawn(PofParticle.get(), glm::vec3(0.0f, 0.0f, 0.5f), glm::quat(0, 0, 0, 0), socket->transform()))
     puff->SetActive(true);
   SetValue(socket->buttonBullet, getFirstNumber);
 }
@@ -167,7 +166,8 @@ void PlayerSocketParent::GameStartSocketSpawn() {
   auto* values = PlayerSpawner ? PlayerSpawner->PlayerSocketButtonBulletValueData.get() : nullptr;
   for (const auto& socket : Sockets)
     if (socket)
-      socket->SpawnButtonBulletWithButtonBulletValue(PlayerSpawner, values ? values->GetUpgradeLevel(socket->SocketDirection) : 0);
+      socket->SpawnButtonBulletWithButtonBulletValue(PlayerSpawner,
+                                                     values ? values->GetUpgradeLevel(socket->SocketDirection) : 0);
 }
 
 }  // namespace Project::Zarnick

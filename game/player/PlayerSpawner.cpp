@@ -63,8 +63,8 @@ void PlayerSpawner::SpawnSocket_OnSecondSocketParent() {
     return;
   }
   Socket* socketTemplate = second->Sockets.empty() ? SpawnableMiddleSocket_Up.get()
-                           : count == 1           ? SpawnableMiddleSocket_Down.get()
-                                                  : SpawnableMiddleSocket_Middle.get();
+                           : count == 1            ? SpawnableMiddleSocket_Down.get()
+                                                   : SpawnableMiddleSocket_Middle.get();
   Socket* socket = ManagerPool::Spawn(socketTemplate);
   if (!socket) {
     RestartRunner();

@@ -90,7 +90,8 @@ void PlayerTrigger::MiddleAreaGateContact(engine::Collider& other) {
   StopRunner();
   gate->ColliderDeactive();
   // The spawner restarts the runner once the second row's sockets are in place.
-  if (_playerSpawner) _playerSpawner->SpawnMiddleSocket(gate->GateSlider ? gate->GateSlider->GetFirstNumber() : 0, gate->transform());
+  if (_playerSpawner)
+    _playerSpawner->SpawnMiddleSocket(gate->GateSlider ? gate->GateSlider->GetFirstNumber() : 0, gate->transform());
 }
 
 void PlayerTrigger::StopRunner() {

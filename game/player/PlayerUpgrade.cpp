@@ -69,21 +69,18 @@ void PlayerUpgrade::PlayerUpgradeReset() {
     if (level(UpgradeType::Range) > 0 && RangeConfigData)
       _playerSpawner->bulletTargetDistance =
           Clamp(minRange + lastRow(RangeConfigData.get(), UpgradeType::Range).amount, minRange, maxRange);
-    else
-      _playerSpawner->bulletTargetDistance = minRange;
+    else _playerSpawner->bulletTargetDistance = minRange;
 
     if (level(UpgradeType::FireRate) > 0 && FireRateConfigData)
       _playerSpawner->shooterFreq =
           Clamp(minRate + lastRow(FireRateConfigData.get(), UpgradeType::FireRate).amount, minRate, maxRate);
-    else
-      _playerSpawner->shooterFreq = defaultRate;
+    else _playerSpawner->shooterFreq = defaultRate;
   }
 
   if (_gameManager) {
     if (level(UpgradeType::Income) > 0 && IncomeConfigData)
       _gameManager->IncomeParameter = lastRow(IncomeConfigData.get(), UpgradeType::Income).amount;
-    else
-      _gameManager->IncomeParameter = 1.0f;
+    else _gameManager->IncomeParameter = 1.0f;
   }
 }
 

@@ -4,7 +4,6 @@
 
 #include "player/PlayerData.h"
 
-
 namespace Project::Zarnick {
 
 ENGINE_REGISTER_TYPE(UpgradesConfigData)

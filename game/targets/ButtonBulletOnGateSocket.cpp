@@ -10,8 +10,8 @@
 #include "jackpot/JackpotCube.h"
 #include "player/Socket.h"
 #include "targets/Gate.h"
-#include "targets/HexagonObstacle.h"
 #include "targets/GateSlider.h"
+#include "targets/HexagonObstacle.h"
 #include "targets/MiddleAreaGate.h"
 
 namespace Project::Zarnick {
@@ -24,13 +24,9 @@ using Signals::InputSignals;
 
 void ButtonBulletOnGateSocket::Start() { ButtonCustomize = GetComponent<Project::Zarnick::ButtonCustomize>(); }
 
-void ButtonBulletOnGateSocket::OnEnable() {
-  InputSignals::OnUpdate().AddListener(this, &ButtonBulletOnGateSocket::OnUpdate);
-}
+void ButtonBulletOnGateSocket::OnEnable() { InputSignals::OnUpdate().AddListener(this, &ButtonBulletOnGateSocket::OnUpdate); }
 
-void ButtonBulletOnGateSocket::OnDisable() {
-  InputSignals::OnUpdate().RemoveListener(this, &ButtonBulletOnGateSocket::OnUpdate);
-}
+void ButtonBulletOnGateSocket::OnDisable() { InputSignals::OnUpdate().RemoveListener(this, &ButtonBulletOnGateSocket::OnUpdate); }
 
 void ButtonBulletOnGateSocket::SetParentGate(Gate* gate, Socket* socket) {
   _parentGate = gate;

@@ -41,8 +41,7 @@ void CollectableParent::OnUpdate() {
     // placement's rotation on the band (RotValue), not out of the world axes.
     t->Translate(-t->forward() * (BandSpeed * engine::Time::deltaTime), true);
   }
-  if (distanceCalculate && _playerMovement &&
-      _playerMovement->transform()->position().z > t->position().z - kCatchUpMargin) {
+  if (distanceCalculate && _playerMovement && _playerMovement->transform()->position().z > t->position().z - kCatchUpMargin) {
     distanceCalculate = false;
     if (ActiveCollectable) {
       ActiveCollectable->ColliderIsActive(false);

@@ -33,8 +33,8 @@ class CollectableParent : public engine::MonoBehaviour {
     engine::Ref<Project::Zarnick::Collectable> Collectable;
   };
 
-  ENGINE_COMPONENT(CollectableParent, engine::MonoBehaviour, CollectableTypes, ActiveCollectable, distanceCalculate,
-                   CurrentType, bandMoveActive, YPos, XPos, RotValue, BandSpeed)
+  ENGINE_COMPONENT(CollectableParent, engine::MonoBehaviour, CollectableTypes, ActiveCollectable, distanceCalculate, CurrentType,
+                   bandMoveActive, YPos, XPos, RotValue, BandSpeed)
 
   std::vector<CollectableType> CollectableTypes;  // one per size
   engine::Ref<Collectable> ActiveCollectable;

@@ -17,9 +17,9 @@ class GateSlider;
 class LockEntity;
 
 class Gate : public engine::MonoBehaviour {
-  ENGINE_COMPONENT(Gate, engine::MonoBehaviour, _gateSlider, type, gatePositiveOrNegativeType, Amount, GreenGateObj,
-                   RedGateObj, BlueGateObj, ActiveGateMeshRenderer, IsLock, LockEntity, lockWoodIndex, DecText, AmountText,
-                   Canvas, ButtonModelObj, Sockets, ParentAnimator)
+  ENGINE_COMPONENT(Gate, engine::MonoBehaviour, _gateSlider, type, gatePositiveOrNegativeType, Amount, GreenGateObj, RedGateObj,
+                   BlueGateObj, ActiveGateMeshRenderer, IsLock, LockEntity, lockWoodIndex, DecText, AmountText, Canvas,
+                   ButtonModelObj, Sockets, ParentAnimator)
 
   engine::Ref<GateSlider> _gateSlider;  // socket-power gates
   GateType type = GateType::FireRate;

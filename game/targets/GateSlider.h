@@ -17,8 +17,8 @@ class ButtonCustomize;
 class MiddleAreaGate;
 
 class GateSlider : public engine::MonoBehaviour {
-  ENGINE_COMPONENT(GateSlider, engine::MonoBehaviour, _numberPowerSliderSO, FirstNumberText, TargetNumberText,
-                   SliderFilledImage, index, SliderPanel, _buttonModelCustomize, _middleAreaGate, AmountText)
+  ENGINE_COMPONENT(GateSlider, engine::MonoBehaviour, _numberPowerSliderSO, FirstNumberText, TargetNumberText, SliderFilledImage,
+                   index, SliderPanel, _buttonModelCustomize, _middleAreaGate, AmountText)
 
   engine::Ref<NumberPowerSO> _numberPowerSliderSO;
   engine::Ref<engine::Text> FirstNumberText;

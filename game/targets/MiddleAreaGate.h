@@ -15,8 +15,7 @@ class GateSlider;
 class GateSockets;
 
 class MiddleAreaGate : public engine::MonoBehaviour {
-  ENGINE_COMPONENT(MiddleAreaGate, engine::MonoBehaviour, GateSlider, GateSockets, _collider, Canvas, GateMeshRenderer,
-                   Sockets)
+  ENGINE_COMPONENT(MiddleAreaGate, engine::MonoBehaviour, GateSlider, GateSockets, _collider, Canvas, GateMeshRenderer, Sockets)
 
   engine::Ref<Project::Zarnick::GateSlider> GateSlider;
   engine::Ref<Project::Zarnick::GateSockets> GateSockets;  // with its reserve sockets

@@ -29,8 +29,8 @@ void Obstacle::OnTriggerEnter(engine::Collider& other) {
   // A second contact while inside (another collider of the runner) changes nothing.
   if (!IsZone() || isTrigger) return;
   isTrigger = true;
-  GameSignal::OnTriggerSpeedBumpObstacle().Raise(
-      true, ObstacleType == Project::Zarnick::ObstacleType::SlowDownObstacle, Multiplay);
+  GameSignal::OnTriggerSpeedBumpObstacle().Raise(true, ObstacleType == Project::Zarnick::ObstacleType::SlowDownObstacle,
+                                                 Multiplay);
 }
 
 void Obstacle::OnTriggerExit(engine::Collider& other) {

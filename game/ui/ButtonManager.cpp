@@ -17,8 +17,7 @@ void ButtonManager::Setup() {
   ButtonSetData(UpgradeType::Power, Power.get(), upgradePower.get());
 }
 
-void ButtonManager::ButtonSetData(UpgradeType upgradeType, UpgradesConfigData* upgradesConfigData,
-                                  UpgradeButton* upgradeButton) {
+void ButtonManager::ButtonSetData(UpgradeType upgradeType, UpgradesConfigData* upgradesConfigData, UpgradeButton* upgradeButton) {
   if (!upgradesConfigData || !upgradeButton || !playerData) return;
   const int level = playerData->GetUpgradeLevel(upgradeType);
   const int rows = static_cast<int>(upgradesConfigData->UpgradeDataList.size());

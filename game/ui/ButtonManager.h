@@ -12,8 +12,8 @@
 namespace Project::Zarnick {
 
 class ButtonManager : public engine::MonoBehaviour {
-  ENGINE_COMPONENT(ButtonManager, engine::MonoBehaviour, FireRate, Income, Range, Power, playerData, gameData,
-                   upgradeFireRate, upgradeRange, upgradeIncome, upgradePower)
+  ENGINE_COMPONENT(ButtonManager, engine::MonoBehaviour, FireRate, Income, Range, Power, playerData, gameData, upgradeFireRate,
+                   upgradeRange, upgradeIncome, upgradePower)
 
   // Price handed to an exhausted table's button; never seen, the button shows "Max".
   static constexpr int kMaxedPrice = 5;

@@ -56,7 +56,8 @@ TEST_F(BotTest, TwoRunsWithOneSeedGiveTheSameSummaryAndTheSameSaves) {
 
 TEST_F(BotTest, ARecordedRunReplaysToTheSameSavesAndChecksum) {
   const std::string record = (dir / "run.rec").string();
-  Outcome played = Run({"--headless", "--levels", "2", "--seed", "3", "--record", record, "--data-dir", (dir / "played").string()});
+  Outcome played =
+      Run({"--headless", "--levels", "2", "--seed", "3", "--record", record, "--data-dir", (dir / "played").string()});
   ASSERT_EQ(played.code, 0) << played.err;
   const std::string checksum = Line(played.out, "zarnick: checksum ");
   ASSERT_FALSE(checksum.empty()) << played.out;
@@ -128,7 +129,11 @@ TEST_F(BotTest, ADamagedOrForeignRecordIsRefusedNamingTheFile) {
       {"cut inside an event", good.substr(0, good.find("42 release") + 5), "ends early"},
       {"one digit changed", replace(good, "270 300", "271 300"), "crc"},
       {"crc line gone", good.substr(0, good.rfind("crc ")), "ends early"},
-      {"binary garbage", std::string("\x7f" "ELF\x02\x01\x01\0\0\xff\xfe", 11), "not a zarnick record"},
+      {"binary garbage",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\xff\xfe",
+                   11),
+       "not a zarnick record"},
       {"another format", replace(good, "zarnick-record 1", "zarnick-record 2"), "format 2"},
       {"another program version", zarnick::app::WriteRecord(other), "0.0.1"},
       {"events out of order", replace(good, "42 release", "12 release"), "out of order"},

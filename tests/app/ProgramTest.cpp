@@ -38,8 +38,9 @@ TEST_F(ProgramTest, TheBotDrivesTheWindowTheSameWayEveryRun) {
   std::string shots[2];
   for (int i = 0; i < 2; ++i) {
     const fs::path shot = dir / ("bot" + std::to_string(i) + ".png");
-    Outcome o = Run({"--bot", "--frames", "70", "--screenshot", shot.string(), "--data-dir", (dir / ("data" + std::to_string(i))).string()},
-                    {}, {NoLeakCheck()});
+    Outcome o = Run(
+        {"--bot", "--frames", "70", "--screenshot", shot.string(), "--data-dir", (dir / ("data" + std::to_string(i))).string()},
+        {}, {NoLeakCheck()});
     ASSERT_EQ(o.code, 0) << o.err;
     EXPECT_NE(o.err.find("level_start"), std::string::npos) << "the bot's touch started the run: " << o.err;
     shots[i] = ReadAll(shot);
@@ -62,7 +63,9 @@ TEST_F(ProgramTest, UserMistakesExitWithCodeTwoAndOneLineNamingTheProblem) {
       {"no such assets folder", {"--assets", "/nonexistent/assets", "--headless"}, {}, {"--assets", "/nonexistent/assets"}},
       {"bot flags without the bot", {"--json", "--frames", "5"}, {}, {"--json", "--bot"}},
       {"a seed beside a replay", {"--replay", "x.rec", "--seed", "4", "--headless"}, {}, {"--replay", "--seed"}},
-      {"no display", {"--frames", "5"}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+      {"no display",
+       {"--frames", "5"},
+       {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
        ZARNICK_PROGRAM_WINDOWED ? std::vector<std::string>{"--headless", "xvfb-run"} : std::vector<std::string>{"--headless"}},
   };
   for (const auto& c : cases) {
@@ -145,7 +148,9 @@ TEST_F(ProgramTest, ValidateChecksTheAssetsAndExitsOneWithTheListOfProblems) {
     "children": [{"prefab": "NoSuchGate"}]})";
   o = Run({"--validate", (levels / "Level_9.json").string()});
   EXPECT_EQ(o.code, 1) << o.out;
-  EXPECT_NE(o.err.find("assets/prefabs/levels/Level_9.json: children[0].prefab: template \"NoSuchGate\" not found"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("assets/prefabs/levels/Level_9.json: children[0].prefab: template \"NoSuchGate\" not found"),
+            std::string::npos)
+      << o.err;
   EXPECT_NE(o.err.find("assets/prefabs/levels/Level_9.json: Level_9: the level has no jackpot row"), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("problems found"), std::string::npos) << o.err;
 }

@@ -46,13 +46,14 @@ TEST_F(ActionSortedTest, RunsKeysAscendingAndWaitsForEveryTaskOfAKeyBeforeTheNex
   ActionSortedSingle<int> list;
   list.Register(true, Note("zero"), ViewCore::ConstClient, 0);
   list.Register(true, Note("minus11"), ViewCore::ConstClient, -11);
-  list.Register(true,
-                [this](int) -> Task<void> {
-                  trace("slow-start");
-                  co_await ExtTask::WaitSeconds(1.0f);
-                  trace("slow-end");
-                },
-                ViewCore::ConstClient, -10);
+  list.Register(
+      true,
+      [this](int) -> Task<void> {
+        trace("slow-start");
+        co_await ExtTask::WaitSeconds(1.0f);
+        trace("slow-end");
+      },
+      ViewCore::ConstClient, -10);
   list.Register(true, Note("quick"), ViewCore::ConstClient, -10);
 
   auto run = list.Invoke(4);
@@ -76,8 +77,20 @@ TEST_F(ActionSortedTest, AllImmediateHandlersFinishInsideInvoke) {
 
 TEST_F(ActionSortedTest, AFailedTaskIsLoggedAndLaterKeysStillRun) {
   ActionSorted<int> list;
-  list.Register(true, [](int) -> Task<void> { throw std::runtime_error("first broke"); co_return; }, -1);
-  list.Register(true, [](int) -> Task<void> { throw std::runtime_error("second broke"); co_return; }, -1);
+  list.Register(
+      true,
+      [](int) -> Task<void> {
+        throw std::runtime_error("first broke");
+        co_return;
+      },
+      -1);
+  list.Register(
+      true,
+      [](int) -> Task<void> {
+        throw std::runtime_error("second broke");
+        co_return;
+      },
+      -1);
   list.Register(true, Note("after"), 0);
   auto run = list.Invoke(1);
   EXPECT_TRUE(run.IsCompletedSuccessfully());
@@ -118,8 +131,7 @@ TEST_F(ActionSortedTest, BufferedRegistration) {
   buffered.Register(true, Note("later"), 1, true);
   ExtTask::NoWait(buffered.Invoke(8, true));
   buffered.Register(true, Note("last"), 2, true);
-  EXPECT_EQ(trace.events,
-            (std::vector<std::string>{"late:5", "late:6", "later:5", "late:8", "later:8", "last:8"}));
+  EXPECT_EQ(trace.events, (std::vector<std::string>{"late:5", "late:6", "later:5", "late:8", "later:8", "last:8"}));
 
   buffered.Clear();  // keeps the buffer
   buffered.Register(true, Note("afterClear"), 0, true);
@@ -176,7 +188,13 @@ TEST_F(ActionSortedTest, InvokeFirstAndLastRunOneHandlerAndPassItsFailureOn) {
   list.Register(true, Note("low-a"), -3);
   list.Register(true, Note("low-b"), -3);
   list.Register(true, Note("high-a"), 9);
-  list.Register(true, [](int) -> Task<void> { throw std::runtime_error("last failed"); co_return; }, 9);
+  list.Register(
+      true,
+      [](int) -> Task<void> {
+        throw std::runtime_error("last failed");
+        co_return;
+      },
+      9);
   EXPECT_TRUE(list.InvokeFirst(2).IsCompletedSuccessfully());
   EXPECT_EQ(trace.events, (std::vector<std::string>{"low-a:2"}));
   auto last = list.InvokeLast(3);
@@ -187,16 +205,17 @@ TEST_F(ActionSortedTest, InvokeFirstAndLastRunOneHandlerAndPassItsFailureOn) {
 TEST_F(ActionSortedTest, ARunWalksItsOwnSnapshots) {
   ActionSorted<int> list;
   TaskDelegate<int> removed = Note("removed");
-  list.Register(true,
-                [&](int v) -> Task<void> {
-                  trace("first");
-                  list.Register(true, Note("addedToExistingKey"), 5);
-                  list.Register(true, Note("newKey"), 3);  // created during the run: not visited
-                  list.Register(false, removed, 7);
-                  co_await ExtTask::WaitFrames(1);
-                  (void)v;
-                },
-                0);
+  list.Register(
+      true,
+      [&](int v) -> Task<void> {
+        trace("first");
+        list.Register(true, Note("addedToExistingKey"), 5);
+        list.Register(true, Note("newKey"), 3);  // created during the run: not visited
+        list.Register(false, removed, 7);
+        co_await ExtTask::WaitFrames(1);
+        (void)v;
+      },
+      0);
   list.Register(true, Note("existing"), 5);
   list.Register(true, removed, 7);
 
@@ -245,7 +264,12 @@ TEST_F(ActionSortedTest, ResultProviders) {
 
   ActionResultMulti<int, int> perView;
   perView.Set([](int v) { return Task<int>::FromResult(v * 2); }, "A");
-  perView.Set([](int) -> Task<int> { throw std::runtime_error("provider failed"); co_return 0; }, "B");
+  perView.Set(
+      [](int) -> Task<int> {
+        throw std::runtime_error("provider failed");
+        co_return 0;
+      },
+      "B");
   EXPECT_EQ(perView.Invoke(5, "A").Result(), 10);
   EXPECT_TRUE(perView.Invoke(5, "B").IsFaulted());
   EXPECT_EQ(perView.Invoke(5, "C").Result(), 0);  // a new view has no function

@@ -86,12 +86,13 @@ TEST_F(CommonTest, DeleteAllSaveRemovesPreferencesAndTheWholeDataFolder) {
 
 TEST_F(CommonTest, DeleteAllSaveAndQuitWipesAgainWhileTheAppShutsDown) {
   bool savedOnTheWayOut = false;
-  engine::Application::quitting().AddListener(static_cast<void*>(&savedOnTheWayOut), +[](void* flag) {
+  engine::Application::quitting().AddListener(
+      static_cast<void*>(&savedOnTheWayOut), +[](void* flag) {
     // Something writes while quitting, before the wipe's own quitting handler runs.
-    *static_cast<bool*>(flag) = true;
-    fs::create_directories(engine::Application::persistentDataPath());
-    std::ofstream(engine::Application::persistentDataPath() / "late.json") << "{}";
-  });
+        *static_cast<bool*>(flag) = true;
+        fs::create_directories(engine::Application::persistentDataPath());
+        std::ofstream(engine::Application::persistentDataPath() / "late.json") << "{}";
+      });
   Common::DeleteAllSaveAndQuit();
   EXPECT_TRUE(engine::Application::QuitRequested());
   EXPECT_TRUE(savedOnTheWayOut);

@@ -60,8 +60,7 @@ class DataFolderTest : public CoreTest {
     CoreTest::SetUp();
     saved_ = engine::Application::persistentDataPath();
     base_ = std::filesystem::temp_directory_path() /
-            ("quorvane-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("quorvane-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(base_);
     data_ = base_ / "data";
     std::filesystem::create_directories(data_);

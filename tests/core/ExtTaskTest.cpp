@@ -68,7 +68,12 @@ TEST_F(ExtTaskTest, WaitUntilChecksOncePerFrameAndRunsItsCallAtTheEnd) {
 
   checks = 0;
   bool ready = false;
-  auto wait = ExtTask::WaitUntil([&] { ++checks; return ready; }, 0, [&] { ++calls; });  // sleep 0 acts as 1
+  auto wait = ExtTask::WaitUntil(
+      [&] {
+        ++checks;
+        return ready;
+      },
+      0, [&] { ++calls; });  // sleep 0 acts as 1
   exact.RunFrames(3);
   EXPECT_EQ(checks, 4);  // the first check, then one per frame
   ready = true;

@@ -179,9 +179,9 @@ TEST_F(HttpListenerTaskTest, ACallbackFailureStillAnswersAndFailsTheTask) {
 
 TEST_F(HttpListenerTaskTest, OnlyTheNamedHostIsBound) {
   const std::string port_ = std::to_string(port);
-  for (const std::string& url : std::vector<std::string>{"http://*:" + port_ + "/", "http://+:" + port_ + "/", "http://example.com:" + port_ + "/",
-                                "https://127.0.0.1:" + port_ + "/", "http://127.0.0.1:" + port_ + "/no-slash",
-                                "http://127.0.0.1:99999/"}) {
+  for (const std::string& url : std::vector<std::string>{"http://*:" + port_ + "/", "http://+:" + port_ + "/",
+                                                         "http://example.com:" + port_ + "/", "https://127.0.0.1:" + port_ + "/",
+                                                         "http://127.0.0.1:" + port_ + "/no-slash", "http://127.0.0.1:99999/"}) {
     SCOPED_TRACE(url);
     auto task = HttpListenerTask::ListenAsync(url, nullptr);
     ASSERT_TRUE(task.IsFaulted());

@@ -55,9 +55,8 @@ TEST_F(MnThreadTest, ActionsFromAWorkerRunOnTheMainThreadInOrderInTheNextPass) {
   const auto mainId = std::this_thread::get_id();
   std::thread([&] {
     for (const char* name : {"a", "b", "c"})
-      MnThread::ExecuteInThread([this, name, mainId] {
-        trace(std::string(name) + (std::this_thread::get_id() == mainId ? "@main" : "@worker"));
-      });
+      MnThread::ExecuteInThread(
+          [this, name, mainId] { trace(std::string(name) + (std::this_thread::get_id() == mainId ? "@main" : "@worker")); });
   }).join();
   EXPECT_TRUE(trace.events.empty());
   host.Step();
@@ -96,10 +95,8 @@ TEST_F(MnThreadTest, TheLoopEndsWhenTheAppStopsPlaying) {
 TEST_F(MnThreadTest, ExecuteInThreadOffTheMainThreadRunsOnANewThreadWithItsPriority) {
   const int callerNice = OwnNice();
   std::promise<std::pair<std::thread::id, int>> lowest, highest;
-  MnThread::ExecuteInThread([&] { lowest.set_value({std::this_thread::get_id(), OwnNice()}); }, false,
-                            ThreadPriority::Lowest);
-  MnThread::ExecuteInThread([&] { highest.set_value({std::this_thread::get_id(), OwnNice()}); }, false,
-                            ThreadPriority::Highest);
+  MnThread::ExecuteInThread([&] { lowest.set_value({std::this_thread::get_id(), OwnNice()}); }, false, ThreadPriority::Lowest);
+  MnThread::ExecuteInThread([&] { highest.set_value({std::this_thread::get_id(), OwnNice()}); }, false, ThreadPriority::Highest);
   auto [lowId, lowNice] = lowest.get_future().get();
   auto [highId, highNice] = highest.get_future().get();
   EXPECT_NE(lowId, std::this_thread::get_id());

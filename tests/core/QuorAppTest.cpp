@@ -30,9 +30,8 @@ class QuorAppTest : public coretest::CoreTest {
 
   // The lists are process-wide; handlers of this test must not reach the next one.
   void TearDown() override {
-    for (auto* list : {&QuorApp::InitAfterAssembliesLoaded, &QuorApp::InitBeforeSplashScreen,
-                       &QuorApp::InitBeforeSceneLoad, &QuorApp::InitAfterSceneLoad, &QuorApp::InitBeforeStart,
-                       &QuorApp::InitOnStart})
+    for (auto* list : {&QuorApp::InitAfterAssembliesLoaded, &QuorApp::InitBeforeSplashScreen, &QuorApp::InitBeforeSceneLoad,
+                       &QuorApp::InitAfterSceneLoad, &QuorApp::InitBeforeStart, &QuorApp::InitOnStart})
       list->ClearAll();
     QuorApp::OnApplication_Pause.ClearAll();
     QuorApp::OnApplication_Focus.ClearAll();
@@ -60,14 +59,20 @@ TEST_F(QuorAppTest, BootMomentsRunTheirListsInOrderAroundTheFrameworksOwnHandler
   EXPECT_EQ(Helper::AppliedCount(), base + 1);  // Helper.Register fixes the culture at once
   host.Step();                                  // a later moment: the -11 fix applies again
 
-  QuorApp::InitBeforeSceneLoad.Register(true, [this, base](object) -> Task<void> {
-    trace("before-fix:" + std::to_string(Helper::AppliedCount() - base));
-    return ExtTask::WaitInstant();
-  }, ViewCore::ConstClient, -12);
-  QuorApp::InitBeforeSceneLoad.Register(true, [this, base](object) -> Task<void> {
-    trace("after-fix:" + std::to_string(Helper::AppliedCount() - base) + (QuorApp::Instance() ? ":app" : ":noapp"));
-    return ExtTask::WaitInstant();
-  }, ViewCore::ConstClient, -10);
+  QuorApp::InitBeforeSceneLoad.Register(
+      true,
+      [this, base](object) -> Task<void> {
+        trace("before-fix:" + std::to_string(Helper::AppliedCount() - base));
+        return ExtTask::WaitInstant();
+      },
+      ViewCore::ConstClient, -12);
+  QuorApp::InitBeforeSceneLoad.Register(
+      true,
+      [this, base](object) -> Task<void> {
+        trace("after-fix:" + std::to_string(Helper::AppliedCount() - base) + (QuorApp::Instance() ? ":app" : ":noapp"));
+        return ExtTask::WaitInstant();
+      },
+      ViewCore::ConstClient, -10);
   QuorApp::InitAfterAssembliesLoaded.Register(true, Note("assemblies"));
   QuorApp::InitBeforeSplashScreen.Register(true, Note("splash"));
   QuorApp::InitAfterSceneLoad.Register(true, Note("sceneLoaded"));
@@ -75,8 +80,7 @@ TEST_F(QuorAppTest, BootMomentsRunTheirListsInOrderAroundTheFrameworksOwnHandler
   QuorApp::InitOnStart.Register(true, Note("onStart"));
   MnThread::ExecuteInThread([this] { trace("queued"); });  // waits for the drain loop
 
-  for (auto m : {StartupMoment::AfterAssembliesLoaded, StartupMoment::BeforeSplashScreen,
-                 StartupMoment::BeforeSceneLoad}) {
+  for (auto m : {StartupMoment::AfterAssembliesLoaded, StartupMoment::BeforeSplashScreen, StartupMoment::BeforeSceneLoad}) {
     Application::RunStartupHooks(m);
   }
   auto* app = QuorApp::Instance();
@@ -84,8 +88,8 @@ TEST_F(QuorAppTest, BootMomentsRunTheirListsInOrderAroundTheFrameworksOwnHandler
   EXPECT_EQ(app->gameObject()->name, "Quorvane.App");
   EXPECT_EQ(app->gameObject()->scene(), &engine::SceneManager::Persistent());
   Application::RunStartupHooks(StartupMoment::AfterSceneLoad);
-  EXPECT_EQ(trace.events, (std::vector<std::string>{"assemblies:empty", "splash:empty", "before-fix:1",
-                                                    "after-fix:2:noapp", "sceneLoaded:empty", "beforeStart:empty"}));
+  EXPECT_EQ(trace.events, (std::vector<std::string>{"assemblies:empty", "splash:empty", "before-fix:1", "after-fix:2:noapp",
+                                                    "sceneLoaded:empty", "beforeStart:empty"}));
   host.Step();  // the app object's start, and the drain loop's first pass
   EXPECT_EQ(trace.events.size(), 8u);
   EXPECT_EQ(trace.events[6], "onStart:empty");

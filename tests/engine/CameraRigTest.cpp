@@ -113,9 +113,8 @@ TEST_F(CameraRigTest, EasingShapesTheBlend) {
     float t, weight;
   };
   const Case cases[] = {
-      {BlendStyle::Linear, 0.25f, 0.25f},  {BlendStyle::EaseInOut, 0.25f, 0.15625f},
-      {BlendStyle::EaseInOut, 0.5f, 0.5f}, {BlendStyle::EaseIn, 0.5f, 0.25f},
-      {BlendStyle::EaseOut, 0.5f, 0.75f},  {BlendStyle::Cut, 0.0f, 1.0f},
+      {BlendStyle::Linear, 0.25f, 0.25f}, {BlendStyle::EaseInOut, 0.25f, 0.15625f}, {BlendStyle::EaseInOut, 0.5f, 0.5f},
+      {BlendStyle::EaseIn, 0.5f, 0.25f},  {BlendStyle::EaseOut, 0.5f, 0.75f},       {BlendStyle::Cut, 0.0f, 1.0f},
       {BlendStyle::Linear, 1.5f, 1.0f},
   };
   for (const auto& c : cases) {

@@ -19,9 +19,8 @@ class PreferencesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = Application::persistentDataPath();
-    dir_ = fs::temp_directory_path() /
-           ("zarnick-prefs-" + std::to_string(::getpid()) + "-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = fs::temp_directory_path() / ("zarnick-prefs-" + std::to_string(::getpid()) + "-" +
+                                        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     Application::SetPersistentDataPath(dir_);
   }

@@ -165,7 +165,8 @@ TEST_F(Render, PrimitivesHaveTheUsualSizesUnitNormalsAndOutwardWinding) {
     for (size_t i = 0; i < mesh->triangles.size(); i += 3) {
       glm::vec3 a = mesh->vertices[mesh->triangles[i]], b = mesh->vertices[mesh->triangles[i + 1]],
                 d = mesh->vertices[mesh->triangles[i + 2]];
-      glm::vec3 n = mesh->normals[mesh->triangles[i]] + mesh->normals[mesh->triangles[i + 1]] + mesh->normals[mesh->triangles[i + 2]];
+      glm::vec3 n =
+          mesh->normals[mesh->triangles[i]] + mesh->normals[mesh->triangles[i + 1]] + mesh->normals[mesh->triangles[i + 2]];
       glm::vec3 face = glm::cross(b - a, d - a);
       ASSERT_GT(glm::length(face), 1e-7f) << "degenerate triangle " << i / 3;
       ASSERT_GT(glm::dot(face, n), 0) << "triangle " << i / 3 << " faces inwards";
@@ -261,7 +262,8 @@ TEST_F(Render, PngFilesLoadUprightAndBadFilesFallBackToTheColour) {
   ASSERT_TRUE(stbi_write_png((dir / "pic.png").c_str(), 2, 2, 4, png, 8));
   std::ofstream(dir / "broken.png") << "not a png";
   std::ofstream(dir / "data" / "Pic.json") << R"({"type": "Texture2D", "fields": {"file": "pic.png"}})";
-  std::ofstream(dir / "data" / "Broken.json") << R"({"type": "Texture2D", "fields": {"file": "broken.png", "color": [0, 0, 1, 1]}})";
+  std::ofstream(dir / "data" / "Broken.json")
+      << R"({"type": "Texture2D", "fields": {"file": "broken.png", "color": [0, 0, 1, 1]}})";
   engine::Assets::SetRoot(dir);
 
   auto* pic = engine::Assets::Get<engine::Texture2D>("Pic");

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "TestScene.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Signal.h"
-#include "TestScene.h"
 
 namespace {
 

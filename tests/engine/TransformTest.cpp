@@ -9,8 +9,8 @@ using enginetest::SceneTest;
 
 ::testing::AssertionResult Near(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
   if (glm::all(glm::epsilonEqual(a, b, eps))) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                       << ", " << b.z << ")";
+  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", "
+                                       << b.z << ")";
 }
 
 TEST(Euler, RoundTripsAndStoresAnglesIn0To360) {
@@ -18,8 +18,8 @@ TEST(Euler, RoundTripsAndStoresAnglesIn0To360) {
     glm::vec3 in, out;
   };
   const Case cases[] = {
-      {{0, 90, 0}, {0, 90, 0}},    {{-10, 0, 0}, {350, 0, 0}},   {{30, 45, 60}, {30, 45, 60}},
-      {{0, -90, 0}, {0, 270, 0}},  {{0, 0, 300}, {0, 0, 300}},  {{45, 300, 10}, {45, 300, 10}},
+      {{0, 90, 0}, {0, 90, 0}},   {{-10, 0, 0}, {350, 0, 0}}, {{30, 45, 60}, {30, 45, 60}},
+      {{0, -90, 0}, {0, 270, 0}}, {{0, 0, 300}, {0, 0, 300}}, {{45, 300, 10}, {45, 300, 10}},
   };
   for (const auto& c : cases) EXPECT_TRUE(Near(engine::EulerFromQuat(engine::QuatFromEuler(c.in)), c.out, 1e-2f));
 }

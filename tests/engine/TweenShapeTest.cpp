@@ -20,12 +20,19 @@ TEST(Ease, CurvesMatchTheirFormulas) {
     float t, value;
   };
   const Case cases[] = {
-      {Ease::Linear, 0.3f, 0.3f},      {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::InOutQuad, 0.5f, 0.5f},
-      {Ease::InOutQuad, 0.75f, 0.875f}, {Ease::OutQuad, 0.5f, 0.75f},    {Ease::InQuad, 0.5f, 0.25f},
+      {Ease::Linear, 0.3f, 0.3f},
+      {Ease::InOutQuad, 0.25f, 0.125f},
+      {Ease::InOutQuad, 0.5f, 0.5f},
+      {Ease::InOutQuad, 0.75f, 0.875f},
+      {Ease::OutQuad, 0.5f, 0.75f},
+      {Ease::InQuad, 0.5f, 0.25f},
       // 1 + 2.70158 (t - 1)^3 + 1.70158 (t - 1)^2
-      {Ease::OutBack, 0.5f, 1.0876975f}, {Ease::OutBack, 0.25f, 0.8174098f}, {Ease::OutBack, 0.9f, 1.0143142f},
+      {Ease::OutBack, 0.5f, 1.0876975f},
+      {Ease::OutBack, 0.25f, 0.8174098f},
+      {Ease::OutBack, 0.9f, 1.0143142f},
   };
-  for (const Case& c : cases) EXPECT_NEAR(engine::Evaluate(c.ease, c.t), c.value, 1e-6f) << static_cast<int>(c.ease) << " at " << c.t;
+  for (const Case& c : cases)
+    EXPECT_NEAR(engine::Evaluate(c.ease, c.t), c.value, 1e-6f) << static_cast<int>(c.ease) << " at " << c.t;
   for (Ease e : {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::OutBack}) {
     EXPECT_EQ(engine::Evaluate(e, 0.0f), 0.0f);
     EXPECT_EQ(engine::Evaluate(e, 1.0f), 1.0f);
@@ -167,9 +174,9 @@ TEST_F(TweenTest, PathTweenRunsEvenlyThroughItsPointsFromWhereTheObjectStands) {
   t->SetPosition({0, 0, 0});
   const std::vector<glm::vec3> pts{{0, 0, 0}, {2, 1, 0}, {10, 4, 0}, {14, 10, 3}};  // segments of uneven length
   bool done = false;
-  Tweens::DOPath(t, pts, 1, engine::PathType::CatmullRom, engine::PathMode::Full3D, 5)
-      .SetEase(Ease::Linear)
-      .OnComplete([&] { done = true; });
+  Tweens::DOPath(t, pts, 1, engine::PathType::CatmullRom, engine::PathMode::Full3D, 5).SetEase(Ease::Linear).OnComplete([&] {
+    done = true;
+  });
   std::vector<glm::vec3> track;
   for (int i = 0; i < 60; ++i) {
     host.Step();
@@ -232,8 +239,7 @@ TEST_F(TweenTest, ValueTweensThroughGetterAndSetter) {
   Tweens::To([&] { return speed; }, [&](float v) { speed = v; }, -15, 0.2f).SetEase(Ease::Linear);
   Tweens::To([&] { return count; }, [&](int v) { count = v; }, 10, 0.2f).SetEase(Ease::Linear);
   Tweens::To([&] { return offset.z; }, [&](float z) { offset.z = z; }, -5.5f, 0.2f).SetEase(Ease::Linear);
-  Tweens::To([&] { return tint; }, [&](engine::Color c) { tint = c; }, engine::Color::clear(), 0.2f)
-      .SetEase(Ease::Linear);
+  Tweens::To([&] { return tint; }, [&](engine::Color c) { tint = c; }, engine::Color::clear(), 0.2f).SetEase(Ease::Linear);
   h.RunFrames(1);
   EXPECT_NEAR(speed, 3.75f, 1e-4f);
   EXPECT_EQ(count, 3);  // 2.5 rounds to the nearest whole number

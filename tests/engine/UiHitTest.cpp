@@ -96,9 +96,12 @@ TEST_F(UiHitTest, OnlyActiveBlockingElementsCount) {
       {"not a raycast target", [](engine::Image* i, auto*) { i->raycastTarget = false; }, false},
       {"fully transparent colour still blocks", [](engine::Image* i, auto*) { i->color.a = 0; }, true},
       {"group at opacity 0 still blocks",
-       [](engine::Image* i, auto*) { i->transform()->parent()->gameObject()->GetComponent<engine::CanvasGroup>()->alpha = 0; }, true},
+       [](engine::Image* i, auto*) { i->transform()->parent()->gameObject()->GetComponent<engine::CanvasGroup>()->alpha = 0; },
+       true},
       {"group that lets the pointer through",
-       [](engine::Image* i, auto*) { i->transform()->parent()->gameObject()->GetComponent<engine::CanvasGroup>()->blocksRaycasts = false; },
+       [](engine::Image* i, auto*) {
+         i->transform()->parent()->gameObject()->GetComponent<engine::CanvasGroup>()->blocksRaycasts = false;
+       },
        false},
       {"switched-off group does not count",
        [](engine::Image* i, auto*) {
@@ -107,7 +110,8 @@ TEST_F(UiHitTest, OnlyActiveBlockingElementsCount) {
          g->SetEnabled(false);
        },
        true},
-      {"canvas without a raycaster", [](auto*, Canvas* c) { c->GetComponent<engine::GraphicRaycaster>()->SetEnabled(false); }, false},
+      {"canvas without a raycaster", [](auto*, Canvas* c) { c->GetComponent<engine::GraphicRaycaster>()->SetEnabled(false); },
+       false},
       {"switched-off canvas", [](auto*, Canvas* c) { c->SetEnabled(false); }, false},
       {"scaled to zero", [](engine::Image* i, auto*) { i->transform()->SetLocalScale(glm::vec3(0)); }, false},
       {"moved away", [](engine::Image* i, auto*) { i->transform()->SetPosition({400, 800, 0}); }, false},

@@ -56,8 +56,8 @@ TEST_F(Extensions, RemapIsLinearAndUnclamped) {
   struct Case {
     float value, from1, to1, from2, to2, expected;
   };
-  for (Case c : {Case{5, 0, 10, 0, 1, 0.5f}, Case{12, 0, 10, 0, 1, 1.2f}, Case{-5, 0, 10, 0, 1, -0.5f},
-                 Case{3, 2, 4, 10, 20, 15}, Case{1, 0, 4, 1, 0, 0.75f}})
+  for (Case c : {Case{5, 0, 10, 0, 1, 0.5f}, Case{12, 0, 10, 0, 1, 1.2f}, Case{-5, 0, 10, 0, 1, -0.5f}, Case{3, 2, 4, 10, 20, 15},
+                 Case{1, 0, 4, 1, 0, 0.75f}})
     EXPECT_FLOAT_EQ(ExtensionMethods::Remap(c.value, c.from1, c.to1, c.from2, c.to2), c.expected) << c.value;
 }
 

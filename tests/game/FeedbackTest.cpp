@@ -31,7 +31,9 @@ class Feedback : public gametest::GameTest {
     go->SetActive(false);
     settings = go->AddComponent<SettingController>();
     settings->_gameData = data;
-    auto button = [&](const char* name) { return engine::GameObject::Create(name, go->transform())->AddComponent<engine::Button>(); };
+    auto button = [&](const char* name) {
+      return engine::GameObject::Create(name, go->transform())->AddComponent<engine::Button>();
+    };
     settings->openVibrationButton = button("VibrationOn");
     settings->closeVibrationButton = button("VibrationOff");
     settings->openSoundButton = button("SoundOn");

@@ -162,7 +162,8 @@ TEST_F(LevelFlow, EveryGameDataSetterRewritesTheFile) {
   std::vector<std::string> keys;
   auto ordered = nlohmann::ordered_json::parse(ReadFile(SaveFile("GameSave")));
   for (auto it = ordered.begin(); it != ordered.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"useTutorial", "UseVibrate", "UseSound", "playerLevel", "currency", "jackpotStageIndex"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"useTutorial", "UseVibrate", "UseSound", "playerLevel", "currency", "jackpotStageIndex"}));
 }
 
 }  // namespace

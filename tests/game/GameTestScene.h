@@ -9,15 +9,15 @@
 #include <string>
 
 #include "engine/Application.h"
-#include "engine/audio/AudioBackend.h"
-#include "engine/input/Input.h"
-#include "engine/tween/Tweens.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/Assets.h"
 #include "engine/Container.h"
 #include "engine/HeadlessHost.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/input/Input.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/EventSystem.h"
 
 namespace gametest {
 

@@ -12,10 +12,10 @@
 #include "player/PlayerSocketParent.h"
 #include "player/PlayerSpawner.h"
 #include "player/PlayerUpgrade.h"
-#include "targets/Gate.h"
 #include "player/Socket.h"
 #include "targets/ButtonBullet.h"
 #include "targets/ButtonBulletOnGateSocket.h"
+#include "targets/Gate.h"
 #include "targets/GateSlider.h"
 #include "targets/GateSockets.h"
 #include "targets/MiddleAreaGate.h"
@@ -72,7 +72,8 @@ TEST_F(GateCourse, ShotRedGateTurnsGreenGatesChangeTheRateAndTheMiddleGateAddsSo
   auto seatedInMiddle = [&] {
     int n = 0;
     for (const auto& socket : middle->GateSockets->Sockets)
-      if (socket && socket->buttonBullet && socket->buttonBullet->ButtonBulletOnGateSocket->_parentMiddleAreaGate.get() == middle) ++n;
+      if (socket && socket->buttonBullet && socket->buttonBullet->ButtonBulletOnGateSocket->_parentMiddleAreaGate.get() == middle)
+        ++n;
     return n;
   };
   ASSERT_TRUE(host.RunUntil([&] { return seatedInMiddle() > 0; }, 60 * 20)) << "a shot button seats in the middle gate";

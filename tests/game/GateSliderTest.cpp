@@ -172,9 +172,9 @@ TEST_F(Slider, PlannerShowsTheLayoutOfOneCount) {
     planner->AllSockets.push_back({count, layouts.back()});
   }
   planner->GameStartActiveSocketPlan(3);
-  EXPECT_EQ((std::vector<bool>{layouts[0]->activeSelf(), layouts[1]->activeSelf(), layouts[2]->activeSelf(),
-                               layouts[3]->activeSelf()}),
-            (std::vector<bool>{false, true, true, false}));
+  EXPECT_EQ(
+      (std::vector<bool>{layouts[0]->activeSelf(), layouts[1]->activeSelf(), layouts[2]->activeSelf(), layouts[3]->activeSelf()}),
+      (std::vector<bool>{false, true, true, false}));
 }
 
 }  // namespace

@@ -192,8 +192,7 @@ TEST_F(Gates, FlyingButtonOnAnEmptyCursorSocketIsLost) {
 }
 
 TEST_F(Gates, RowLayoutSpansTheEndsFromThreeSocketsOn) {
-  const std::vector<std::vector<float>> expected = {
-      {}, {0.0f}, {-1.0f / 3, 1.0f / 3}, {-1, 0, 1}, {-1, -1.0f / 3, 1.0f / 3, 1}};
+  const std::vector<std::vector<float>> expected = {{}, {0.0f}, {-1.0f / 3, 1.0f / 3}, {-1, 0, 1}, {-1, -1.0f / 3, 1.0f / 3, 1}};
   for (size_t n = 0; n < expected.size(); ++n) {
     GateRig r = MakeGate(GateType::Range, GatePositiveOrNegative::Positive, 1, static_cast<int>(n));
     for (Socket* s : r.socketList) s->transform()->SetLocalPosition({9, 9, 9});

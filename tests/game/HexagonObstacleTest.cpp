@@ -54,7 +54,8 @@ class Hexagon : public ShootTest {
       auto* face = faceGo->AddComponent<HexObsFace>();
       face->HealthText = GameObject::Create("Health", faceGo->transform())->AddComponent<engine::Text>();
       for (int i = 0; i < sockets; ++i) {
-        Socket* s = MakeSocket(faceGo->transform(), {0.5f * static_cast<float>(i) - 0.25f * static_cast<float>(sockets - 1), 0, 1});
+        Socket* s =
+            MakeSocket(faceGo->transform(), {0.5f * static_cast<float>(i) - 0.25f * static_cast<float>(sockets - 1), 0, 1});
         s->OnHexagonObstacle = true;
         s->SocketHandList.push_back(MakeHand(s->transform(), false, true));
         face->Sockets.push_back(s);

@@ -13,6 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/LevelData.h"
@@ -23,7 +24,6 @@
 #include "player/PlayerMovement.h"
 #include "ui/CameraManager.h"
 #include "ui/UIManager.h"
-#include "engine/ui/RectTransform.h"
 
 namespace {
 
@@ -192,7 +192,8 @@ TEST_F(JackpotContent, ALevelIsPlayedFromTheFirstTouchToContinue) {
   host.RunFrames(3);
   EXPECT_EQ(GameManager::instance->cLevel->gameObject()->name, "Level_1(Clone)");
   EXPECT_EQ(data->playerLevel, 1);
-  for (const auto& m : lying) EXPECT_FALSE(m && m->gameObject()->activeInHierarchy()) << "money left on the road goes back to the pool";
+  for (const auto& m : lying)
+    EXPECT_FALSE(m && m->gameObject()->activeInHierarchy()) << "money left on the road goes back to the pool";
 }
 
 }  // namespace

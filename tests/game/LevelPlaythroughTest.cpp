@@ -46,7 +46,8 @@ Span SpanOf(engine::GameObject* go) {
   }
   const glm::vec3 s = go->transform()->lossyScale();
   half *= glm::abs(s);
-  return {p.x + centre.x * s.x - half.x, p.x + centre.x * s.x + half.x, p.z + centre.z * s.z - half.z, p.z + centre.z * s.z + half.z};
+  return {p.x + centre.x * s.x - half.x, p.x + centre.x * s.x + half.x, p.z + centre.z * s.z - half.z,
+          p.z + centre.z * s.z + half.z};
 }
 
 // Where the runner should be now: clear of walls first, then in front of what is worth shooting.

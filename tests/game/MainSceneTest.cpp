@@ -8,9 +8,9 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/tween/Tweens.h"
 #include "flow/GameManager.h"
 #include "flow/LevelData.h"
 #include "player/PlayerData.h"
@@ -71,7 +71,9 @@ TEST_F(MainScene, ContentLoadsWithoutErrors) {
   auto* player = engine::Assets::Get<PlayerData>("PlayerData");
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->upgradeData.size(), 4u);
-  EXPECT_EQ(engine::Assets::Get<PlayerSocketButtonBulletValueData>("PlayerSocketButtonBulletValueData")->playerSocketButtonBulletValueData.size(), 4u);
+  EXPECT_EQ(engine::Assets::Get<PlayerSocketButtonBulletValueData>("PlayerSocketButtonBulletValueData")
+                ->playerSocketButtonBulletValueData.size(),
+            4u);
   ASSERT_TRUE(GameManager::instance);
   EXPECT_EQ(GameManager::instance->cLevel->gameObject()->name, "Level_0(Clone)");  // first run: the tutorial
   ASSERT_NE(Quorvane::QuorvaneSettings::ins(), nullptr);  // the framework's settings, by resource path
@@ -111,7 +113,8 @@ TEST_F(MainScene, SettingsSwitchesAreButtonsOnTheScreenThatToggleAndSave) {
   EXPECT_EQ(engine::FindObjectOfType<AudioManager>()->SettingController.get(), settings);
   EXPECT_EQ(engine::FindObjectOfType<HapticManager>()->SettingController.get(), settings);
   auto shown = [](engine::Button* b) { return b->gameObject()->activeInHierarchy(); };
-  ASSERT_TRUE(settings->openSoundButton && settings->closeSoundButton && settings->openVibrationButton && settings->closeVibrationButton);
+  ASSERT_TRUE(settings->openSoundButton && settings->closeSoundButton && settings->openVibrationButton &&
+              settings->closeVibrationButton);
   EXPECT_TRUE(shown(settings->openSoundButton));
   EXPECT_FALSE(shown(settings->closeSoundButton));
 

@@ -147,8 +147,8 @@ TEST_F(MoneyTest, CurrencyIsSplitIntoWholeSharesOfAtMostTenPops) {
     int paid;
     int shares;  // arrivals, each refreshing the counter
   } cases[] = {
-      {25, 1, 25, 1}, {25, 3, 24, 3}, {100, 15, 100, 10}, {95, 12.7, 90, 10}, {30, 2.9, 30, 2},
-      {7, 0.99, 0, 0}, {7, 0, 0, 0}, {7, -4, 0, 0}, {7, std::nan(""), 0, 0},
+      {25, 1, 25, 1},  {25, 3, 24, 3}, {100, 15, 100, 10}, {95, 12.7, 90, 10},      {30, 2.9, 30, 2},
+      {7, 0.99, 0, 0}, {7, 0, 0, 0},   {7, -4, 0, 0},      {7, std::nan(""), 0, 0},
   };
   Start();
   for (const Case& c : cases) {

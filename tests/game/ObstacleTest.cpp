@@ -106,7 +106,8 @@ TEST_F(ObstacleTest, AZoneSignalsOnceWhenEnteredAndOnceWhenLeftEvenWithTwoContac
   auto* second = runner->AddComponent<engine::BoxCollider>();
   second->isTrigger = true;
   second->size = glm::vec3(0.5f);
-  for (const auto& [type, slow] : {std::pair{ObstacleType::FastObstacle, false}, std::pair{ObstacleType::SlowDownObstacle, true}}) {
+  for (const auto& [type, slow] :
+       {std::pair{ObstacleType::FastObstacle, false}, std::pair{ObstacleType::SlowDownObstacle, true}}) {
     SCOPED_TRACE(slow ? "slow-down" : "fast");
     log = {};
     Obstacle* o = Make(type, 0, false, 1.5f);

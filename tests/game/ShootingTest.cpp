@@ -22,8 +22,7 @@ class Shooting : public ShootTest {
     movement = runner->AddComponent<PlayerMovement>();
     spawner = runner->AddComponent<PlayerSpawner>();
     spawner->PlayerMovement = movement;
-    spawner->PlayerSocketButtonBulletValueData =
-        engine::Assets::Get<PlayerSocketButtonBulletValueData>("SocketValues");
+    spawner->PlayerSocketButtonBulletValueData = engine::Assets::Get<PlayerSocketButtonBulletValueData>("SocketValues");
     main = MakeRow(runner->transform(), "Main", 4);
     spawner->MainPlayerSocketParent = main;
     second = MakeRow(runner->transform(), "Second", 0);
@@ -49,7 +48,8 @@ class Shooting : public ShootTest {
     row->PlayerSpawner = spawner;
     row->HandClick_ButtonDownMoveTimer = 0.05f;
     row->Hand = MakeHand(go->transform());
-    const SocketDirection dirs[] = {SocketDirection::Up, SocketDirection::Middle, SocketDirection::Middle2, SocketDirection::Down};
+    const SocketDirection dirs[] = {SocketDirection::Up, SocketDirection::Middle, SocketDirection::Middle2,
+                                    SocketDirection::Down};
     for (int i = 0; i < sockets; ++i)
       row->Sockets.push_back(MakeSocket(go->transform(), {0, 0, -0.35f * static_cast<float>(i)}, dirs[i % 4]));
     return row;
@@ -225,7 +225,8 @@ TEST_F(Shooting, TheMiddleGateAddsOneSocketFewerThanItsNumber) {
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(second->Sockets[i]->SocketDirection, want[i]);
     EXPECT_EQ(second->Sockets[i]->transform()->parent(), second->transform());
-    EXPECT_NEAR(glm::length(second->Sockets[i]->transform()->localPosition() - main->Sockets[i]->transform()->localPosition()), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(second->Sockets[i]->transform()->localPosition() - main->Sockets[i]->transform()->localPosition()),
+                0.0f, 1e-4f);
     EXPECT_EQ(Value(second->Sockets[i]->buttonBullet), 1);
   }
   EXPECT_TRUE(second->Hand->gameObject()->activeSelf());

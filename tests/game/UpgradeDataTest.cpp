@@ -1,6 +1,6 @@
 // Upgrade tables and the saved upgrade levels and socket values.
-#include "GameTestScene.h"
 #include <nlohmann/json.hpp>
+#include "GameTestScene.h"
 
 #include "player/PlayerData.h"
 #include "player/PlayerSocketButtonBulletValueData.h"
@@ -70,7 +70,8 @@ TEST_F(SavedUpgrades, SocketValuesAreReplacedAndSurviveARestart) {
   EXPECT_EQ(values->GetUpgradeLevel(SocketDirection::Up), 4);
   EXPECT_EQ(values->GetUpgradeLevel(SocketDirection::Middle2), 1);
   EXPECT_EQ(values->GetUpgradeLevel(SocketDirection::Down), 1);
-  EXPECT_EQ(Saved("SocketValueSave")["playerSocketButtonBulletValueData"][0], (nlohmann::json{{"SocketDirection", 0}, {"Value", 4}}));
+  EXPECT_EQ(Saved("SocketValueSave")["playerSocketButtonBulletValueData"][0],
+            (nlohmann::json{{"SocketDirection", 0}, {"Value", 4}}));
 }
 
 }  // namespace

@@ -131,8 +131,8 @@ TEST_F(Shop, EachButtonShowsItsNextPriceAndRowLevelAndIsEnabledOnlyWhenAffordabl
     const char* level;
     bool enabled;
   } cases[] = {
-      {0, 49, "50", "Level 1", false},   {0, 50, "50", "Level 1", true},  // exactly the price is enough
-      {1, 500, "120", "Level 2", true},  {1, 119, "120", "Level 2", false},
+      {0, 49, "50", "Level 1", false},      {0, 50, "50", "Level 1", true},  // exactly the price is enough
+      {1, 500, "120", "Level 2", true},     {1, 119, "120", "Level 2", false},
       {3, 100000, "Max", "Level 3", false},  // a level equal to the row count: the last row, exhausted
       {7, 100000, "Max", "Level 3", false},
   };

@@ -33,7 +33,8 @@ std::string Garbage(size_t size, unsigned seed) {
 std::vector<std::string> Complaints(const engine::LogCapture& log, bool firstRunNotes = true) {
   std::vector<std::string> out;
   for (const auto& e : log.Entries())
-    if (e.type != engine::LogType::Info && (firstRunNotes || !e.message.starts_with("Can Not Found Save:"))) out.push_back(e.message);
+    if (e.type != engine::LogType::Info && (firstRunNotes || !e.message.starts_with("Can Not Found Save:")))
+      out.push_back(e.message);
   return out;
 }
 
@@ -94,11 +95,16 @@ TEST_F(BrokenSaves, EachDamagedSaveGetsOneLineUsableValuesAndIsKeptAside) {
       {"binary garbage", [](const fs::path& f) { WriteFile(f, Garbage(4096, 7)); }, SaveFile().string(), assetValues, Kept::Copy},
       {"10 MB of whitespace", [](const fs::path& f) { WriteFile(f, std::string(10u << 20, ' ') + "\n\t\r"); },
        SaveFile().string(), assetValues, Kept::Copy},
-      {"not an object", [](const fs::path& f) { WriteFile(f, "[{\"currency\": 5}]"); }, SaveFile().string(), assetValues, Kept::Copy},
+      {"not an object", [](const fs::path& f) { WriteFile(f, "[{\"currency\": 5}]"); }, SaveFile().string(), assetValues,
+       Kept::Copy},
       // Members before the wrong one are taken, the rest keep the asset's values.
       {"wrong member types",
-       [](const fs::path& f) { WriteFile(f, R"({"useTutorial": false, "UseVibrate": "yes", "playerLevel": 3.5, "currency": [1]})"); },
-       SaveFile().string() + ": UseVibrate", {false, true, true, 0, 0, 0}, Kept::Copy},
+       [](const fs::path& f) {
+         WriteFile(f, R"({"useTutorial": false, "UseVibrate": "yes", "playerLevel": 3.5, "currency": [1]})");
+       },
+       SaveFile().string() + ": UseVibrate",
+       {false, true, true, 0, 0, 0},
+       Kept::Copy},
       {"number out of range", [](const fs::path& f) { WriteFile(f, R"({"currency": 99999999999})"); },
        SaveFile().string() + ": currency", assetValues, Kept::Copy},
       {"a directory where the file should be",
@@ -145,9 +151,7 @@ TEST_F(BrokenSaves, EachDamagedSaveGetsOneLineUsableValuesAndIsKeptAside) {
     const auto aside = Aside();
     RestorePermissions(data);
     switch (row.kept) {
-      case Kept::Nothing:
-        EXPECT_TRUE(aside.empty());
-        break;
+      case Kept::Nothing: EXPECT_TRUE(aside.empty()); break;
       case Kept::Copy:
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(ReadFile(aside[0]), damagedText);
@@ -225,7 +229,8 @@ TEST_F(BrokenAssets, EachDamagedLevelOrDataFileGetsALineNamingItAndNothingCrashe
     bool needsPermissions = false;
   };
   const std::vector<Row> rows = {
-      {"empty level", "prefabs/levels/Level_1.json", [](const fs::path& f) { WriteFile(f, ""); }, "Level_1.json: not valid JSON", "Level_1", 2},
+      {"empty level", "prefabs/levels/Level_1.json", [](const fs::path& f) { WriteFile(f, ""); }, "Level_1.json: not valid JSON",
+       "Level_1", 2},
       {"truncated level", "prefabs/levels/Level_1.json",
        [](const fs::path& f) {
          const std::string text = ReadFile(f);

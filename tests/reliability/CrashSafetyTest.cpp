@@ -77,23 +77,27 @@ struct Saves {
 
   // The generation object `i` holds, or -1 when its fields are not one whole generation.
   int Generation(int i) {
-    const int gen = i == 0 ? game.currency
-                    : i == 1 ? (player.upgradeData.empty() ? -1 : player.upgradeData[0].level)
-                             : (sockets.playerSocketButtonBulletValueData.empty() ? -1 : sockets.playerSocketButtonBulletValueData[0].Value / 2);
+    const int gen =
+        i == 0 ? game.currency
+        : i == 1
+            ? (player.upgradeData.empty() ? -1 : player.upgradeData[0].level)
+            : (sockets.playerSocketButtonBulletValueData.empty() ? -1 : sockets.playerSocketButtonBulletValueData[0].Value / 2);
     if (gen < 0) return -1;
     Saves expected;
     expected.Fill(i, gen);
     if (i == 0) {
       const GameData& a = game;
       const GameData& b = expected.game;
-      const bool same = a.currency == b.currency && a.playerLevel == b.playerLevel && a.jackpotStageIndex == b.jackpotStageIndex &&
-                        a.useTutorial == b.useTutorial && a.UseSound == b.UseSound && a.UseVibrate == b.UseVibrate;
+      const bool same = a.currency == b.currency && a.playerLevel == b.playerLevel &&
+                        a.jackpotStageIndex == b.jackpotStageIndex && a.useTutorial == b.useTutorial &&
+                        a.UseSound == b.UseSound && a.UseVibrate == b.UseVibrate;
       return same ? gen : -1;
     }
     if (i == 1) {
       if (player.upgradeData.size() != expected.player.upgradeData.size()) return -1;
       for (size_t k = 0; k < player.upgradeData.size(); ++k)
-        if (player.upgradeData[k].type != expected.player.upgradeData[k].type || player.upgradeData[k].level != expected.player.upgradeData[k].level)
+        if (player.upgradeData[k].type != expected.player.upgradeData[k].type ||
+            player.upgradeData[k].level != expected.player.upgradeData[k].level)
           return -1;
       return gen;
     }

@@ -215,8 +215,9 @@ TEST_F(ListenerAbuse, RefusesOrAnswersCleanlyAndWaitsForTheRealRequest) {
   const int late = Connect(port, 1);
   EXPECT_LT(late, 0);
   if (late >= 0) ::close(late);
-  reliability::WriteFigure("listener-abuse", "listener abuse: " + std::to_string(tried) +
-                                                 " abusive or slow clients refused or answered cleanly, then the real request answered");
+  reliability::WriteFigure("listener-abuse",
+                           "listener abuse: " + std::to_string(tried) +
+                               " abusive or slow clients refused or answered cleanly, then the real request answered");
 }
 
 }  // namespace

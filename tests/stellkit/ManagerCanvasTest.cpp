@@ -45,9 +45,9 @@ class CanvasLayers : public stellkittest::AsyncStellkitTest {
     AsyncStellkitTest::TearDown();
   }
   void Screen(const char* name, int sortingOrder, const char* screenType) {
-    engine::Json node = {{"name", name},
-                         {"components", {{{"type", "Canvas"}, {"fields", {{"sortingOrder", sortingOrder}}}},
-                                         {{"type", screenType}}}}};
+    engine::Json node = {
+        {"name", name},
+        {"components", {{{"type", "Canvas"}, {"fields", {{"sortingOrder", sortingOrder}}}}, {{"type", screenType}}}}};
     WriteFile(dataDir / "assets" / "resources" / (std::string(name) + ".json"), node.dump());
   }
   static ManagerCanvas* MakeManager(const char* name = "Canvases") {
@@ -65,10 +65,12 @@ class CanvasLayers : public stellkittest::AsyncStellkitTest {
   engine::Task<void> Show(DataCanvas request) {
     auto task = ManagerCanvas::CallCanvasShow.Invoke(std::move(request));
     // A background load reads its file on a real thread: give it real time between frames.
-    slow.RunUntil([&] {
-      if (!task.IsCompleted()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      return task.IsCompleted();
-    }, 2000);
+    slow.RunUntil(
+        [&] {
+          if (!task.IsCompleted()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          return task.IsCompleted();
+        },
+        2000);
     return task;
   }
   static std::vector<std::string> Screens(ManagerCanvas* m, int layer) {

@@ -126,11 +126,16 @@ TEST(MathTest, FloatAndIntRules) {
   EXPECT_EQ(MathFloat::Remap(0, 1, 2, 0, 10, 20, 15), 1.5f);
   EXPECT_EQ(MathFloat::Remap(0, 1, 2, 0, 10, 20, 5), 0.5f);
 
-  struct LerpCase { float a, b, t; int out; };
+  struct LerpCase {
+    float a, b, t;
+    int out;
+  };
   for (const LerpCase& c : {LerpCase{0, 5, 0.5f, 2}, {0, 7, 0.5f, 4}, {0, -5, 0.5f, -2}, {0, 10, 1.5f, 15}, {0, 1, 0.6f, 1}})
     EXPECT_EQ(MathInt::LerpUnclamped(c.a, c.b, c.t), c.out) << c.b << " " << c.t;
 
-  struct RepeatCase { int v, len, out; };
+  struct RepeatCase {
+    int v, len, out;
+  };
   for (const RepeatCase& c : {RepeatCase{7, 3, 1}, {-1, 3, 2}, {3, 3, 0}, {0, 3, 0}, {-7, 3, 2}, {16777217, 2, 0}})
     EXPECT_EQ(MathInt::Repeat(c.v, c.len), c.out) << c.v;  // the last one: float precision, as specified
 }

@@ -66,7 +66,8 @@ TEST_F(RendererTest, KnownSceneShowsEachColourWhereItsObjectIs) {
   for (const auto& p : probes) {
     glm::ivec2 px = Project(scene.view, p.world, w, h);
     ASSERT_TRUE(px.x >= 0 && px.x < w && px.y >= 0 && px.y < h) << p.what;
-    EXPECT_EQ(Dominant(PixelAt(img, px.x, px.y)), p.expect) << p.what << " at " << px.x << "," << px.y << " is " << PixelAt(img, px.x, px.y);
+    EXPECT_EQ(Dominant(PixelAt(img, px.x, px.y)), p.expect)
+        << p.what << " at " << px.x << "," << px.y << " is " << PixelAt(img, px.x, px.y);
   }
   // The sky at the top is a clear blue, not the GL clear colour.
   auto sky = PixelAt(img, w / 2, 2);
@@ -91,7 +92,8 @@ TEST_F(RendererTest, TranslucentMeshesAndParticlesBlendOverTheScene) {
   SetUpScene();
   glm::vec3 spot{0.0f, 1.5f, 0.0f};
   host.AddDrawSource([&](DrawList& list) {
-    list.items.push_back({MeshShape::Cube, Trs(spot + glm::vec3(0, 0, 2), glm::vec3(1.2f)), {1.0f, 1.0f, 0.0f, 0.0f}, true});  // invisible
+    list.items.push_back(
+        {MeshShape::Cube, Trs(spot + glm::vec3(0, 0, 2), glm::vec3(1.2f)), {1.0f, 1.0f, 0.0f, 0.0f}, true});  // invisible
     list.billboards.push_back({spot, 1.0f, {1.0f, 0.1f, 0.9f, 1.0f}});
   });
   host.CaptureNextFrame();
@@ -196,7 +198,9 @@ TEST_F(RendererTest, ScreenshotOptionWritesTheLastFrameAndStops) {
   ASSERT_NE(data, nullptr) << file;
   EXPECT_EQ(w, host.pixelWidth());
   EXPECT_EQ(h, host.pixelHeight());
-  auto at = [&](int x, int y) { return windowtest::Rgb{data[(y * w + x) * 3], data[(y * w + x) * 3 + 1], data[(y * w + x) * 3 + 2]}; };
+  auto at = [&](int x, int y) {
+    return windowtest::Rgb{data[(y * w + x) * 3], data[(y * w + x) * 3 + 1], data[(y * w + x) * 3 + 2]};
+  };
   EXPECT_EQ(Dominant(at(w / 2, h / 2)), 'r') << at(w / 2, h / 2);  // the cube in the middle
   EXPECT_EQ(Dominant(at(w / 2, 3)), 'b') << at(w / 2, 3);          // top row: sky, not upside down
   stbi_image_free(data);

@@ -29,7 +29,8 @@ class UiPainterTest : public windowtest::WindowTest {
     WindowTest::SetUp();
     OpenOrFail();
     canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
-    host.AddOverlay([this] { window::PaintInterface(host.fonts(), host.pixelHeight(), host.pixelsPerPoint(), &host.renderer().textures()); });
+    host.AddOverlay(
+        [this] { window::PaintInterface(host.fonts(), host.pixelHeight(), host.pixelsPerPoint(), &host.renderer().textures()); });
   }
   // An element anchored at the bottom-left corner, its own bottom-left at `pos` (pixels).
   template <class G>
@@ -143,11 +144,16 @@ TEST_F(UiPainterTest, SpritesAndRawImagesShowTheirPartOfTheTextureTintedByTheirC
     char expect;  // 'w' white, 'k' black, else the dominant channel
   };
   const Probe probes[] = {
-      {"whole, left", 60, 70, 'w'},    {"whole, right", 180, 70, 'g'},
-      {"tinted, left", 60, 190, 'r'},  {"tinted, right", 180, 190, 'k'},
-      {"right half only", 60, 310, 'g'}, {"right half only", 180, 310, 'g'},
-      {"fill, shown", 60, 430, 'w'},   {"fill crops, not squeezes", 110, 430, 'w'},
-      {"raw, left", 60, 550, 'w'},     {"raw, right", 180, 550, 'g'},
+      {"whole, left", 60, 70, 'w'},
+      {"whole, right", 180, 70, 'g'},
+      {"tinted, left", 60, 190, 'r'},
+      {"tinted, right", 180, 190, 'k'},
+      {"right half only", 60, 310, 'g'},
+      {"right half only", 180, 310, 'g'},
+      {"fill, shown", 60, 430, 'w'},
+      {"fill crops, not squeezes", 110, 430, 'w'},
+      {"raw, left", 60, 550, 'w'},
+      {"raw, right", 180, 550, 'g'},
       {"unknown texture: plain colour", 180, 670, 'r'},
   };
   for (const auto& p : probes) {
