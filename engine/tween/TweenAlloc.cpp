@@ -80,7 +80,8 @@ void Free(void* p, std::size_t size) {
     return;
   }
 #endif
-  ::operator delete(p, size);
+  // The unsized form: clang leaves sized deallocation off unless asked for.
+  ::operator delete(p);
 }
 
 }  // namespace engine::tweenalloc
