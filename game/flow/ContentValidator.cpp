@@ -144,25 +144,6 @@ T* Above(GameObject* go) {
   return nullptr;
 }
 
-struct Extent {
-  float xMin, xMax, zMin, zMax, yMin, yMax;
-};
-
-// The world span of an object's box collider (the size scaled by the object's world scale).
-Extent ExtentOf(GameObject* go) {
-  const glm::vec3 p = go->transform()->position();
-  glm::vec3 half(0.5f), centre(0.0f);
-  if (auto* box = go->GetComponent<engine::BoxCollider>()) {
-    half = box->size * 0.5f;
-    centre = box->center;
-  }
-  const glm::vec3 s = go->transform()->lossyScale();
-  half *= glm::abs(s);
-  centre *= s;
-  return {p.x + centre.x - half.x, p.x + centre.x + half.x, p.z + centre.z - half.z,
-          p.z + centre.z + half.z, p.y + centre.y - half.y, p.y + centre.y + half.y};
-}
-
 // What the checks of one file need from the rest of the content.
 struct Context {
   float runSpeed = 8.0f;
@@ -495,7 +476,7 @@ float Checker::SecondsUntil(GameObject* root, float z) const {
   const float speed = ctx_.runSpeed > 0.0f ? ctx_.runSpeed : 1.0f;
   float t = std::max(0.0f, z) / speed;
   for (Obstacle* ob : AllIn<Obstacle>(root)) {
-    const Extent e = ExtentOf(ob->gameObject());
+    const ColliderExtent e = ColliderExtentOf(ob->gameObject());
     if (e.zMin >= z) continue;
     if (ob->ObstacleType == ObstacleType::SlowDownObstacle && ob->Multiplay > 1.0f)
       t += (std::min(e.zMax, z) - e.zMin) * (ob->Multiplay - 1.0f) / speed;
@@ -560,13 +541,13 @@ void Checker::SliderStages(GameObject* levelRoot, GameObject* go, GateSlider* sl
 void Checker::Corridor(GameObject* root) {
   // Walls that stay (saws, bounce-backs that never go) must leave the runner a way past.
   struct Block {
-    Extent e;
+    ColliderExtent e;
     GameObject* go;
   };
   std::vector<Block> blocks;
   for (Obstacle* ob : AllIn<Obstacle>(root))
     if (ob->ObstacleType == ObstacleType::BackBounceObstacle && !ob->WillItDisappear && ob->gameObject()->activeSelf())
-      blocks.push_back({ExtentOf(ob->gameObject()), ob->gameObject()});
+      blocks.push_back({ColliderExtentOf(ob->gameObject()), ob->gameObject()});
   const float lane = ctx_.laneHalfWidth;
   for (const Block& b : blocks) {
     std::vector<std::pair<float, float>> closed;
@@ -661,7 +642,7 @@ void Checker::Level(GameObject* root) {
     for (CollectableParent* p : placements) {
       bool reaches = false;
       for (GameObject* s : stops) {
-        const Extent e = ExtentOf(s);
+        const ColliderExtent e = ColliderExtentOf(s);
         reaches = reaches || (p->XPos >= e.xMin && p->XPos <= e.xMax && p->transform()->position().z < e.zMin);
       }
       if (!stops.empty() && !reaches)
@@ -675,7 +656,7 @@ void Checker::Level(GameObject* root) {
     Walk(root, [&](GameObject* go) {
       static const std::set<std::string> kSearched{"Gate", "Collectable", "JackpotCube", "HexagonObstacle"};
       if (!kSearched.count(go->tag) || !go->GetComponent<engine::BoxCollider>()) return;
-      const Extent e = ExtentOf(go);
+      const ColliderExtent e = ColliderExtentOf(go);
       if (e.yMax < ctx_.shotYMin || e.yMin > ctx_.shotYMax)
         Err(go, "BoxCollider",
             "spans y " + engine::FormatFixed(e.yMin, 2) + " to " + engine::FormatFixed(e.yMax, 2) +
@@ -946,6 +927,20 @@ std::vector<std::string> ContentValidator::Validate(const fs::path& root, const 
   std::error_code ec;
   fs::remove_all(scratch, ec);
   return out.Take();
+}
+
+ColliderExtent ColliderExtentOf(engine::GameObject* go) {
+  const glm::vec3 p = go->transform()->position();
+  glm::vec3 half(0.5f), centre(0.0f);
+  if (auto* box = go->GetComponent<engine::BoxCollider>()) {
+    half = box->size * 0.5f;
+    centre = box->center;
+  }
+  const glm::vec3 s = go->transform()->lossyScale();
+  half *= glm::abs(s);
+  centre *= s;
+  return {p.x + centre.x - half.x, p.x + centre.x + half.x, p.z + centre.z - half.z,
+          p.z + centre.z + half.z, p.y + centre.y - half.y, p.y + centre.y + half.y};
 }
 
 }  // namespace Project::Zarnick

@@ -11,7 +11,18 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class GameObject;
+}
+
 namespace Project::Zarnick {
+
+// The world span of an object's box collider (its size scaled by the object's world scale; a
+// unit box when it has none).
+struct ColliderExtent {
+  float xMin, xMax, zMin, zMax, yMin, yMax;
+};
+ColliderExtent ColliderExtentOf(engine::GameObject* go);
 
 class ContentValidator {
  public:

@@ -13,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/RectTransform.h"
+#include "flow/ContentValidator.h"
 #include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/LevelData.h"
@@ -33,23 +34,6 @@ using namespace Project::Zarnick;
 constexpr float kScreenW = 540.0f;
 constexpr float kFingerY = 300.0f;
 
-struct Span {
-  float xMin, xMax, zMin, zMax;
-};
-
-Span SpanOf(engine::GameObject* go) {
-  const glm::vec3 p = go->transform()->position();
-  glm::vec3 half(0.5f), centre(0.0f);
-  if (auto* box = go->GetComponent<engine::BoxCollider>()) {
-    half = box->size * 0.5f;
-    centre = box->center;
-  }
-  const glm::vec3 s = go->transform()->lossyScale();
-  half *= glm::abs(s);
-  return {p.x + centre.x * s.x - half.x, p.x + centre.x * s.x + half.x, p.z + centre.z * s.z - half.z,
-          p.z + centre.z * s.z + half.z};
-}
-
 // Where the runner should be now: clear of walls first, then in front of what is worth shooting.
 float PilotX(engine::GameObject* level, float x, float z, float lane, float rowZ) {
   auto cost = [&](float cx) {
@@ -57,7 +41,7 @@ float PilotX(engine::GameObject* level, float x, float z, float lane, float rowZ
     if (z > rowZ - 12.0f) c += std::abs(cx) * 2.0f;  // down the middle of the jackpot row, through its money
     for (Obstacle* ob : level->GetComponentsInChildren<Obstacle>()) {
       if (ob->ObstacleType != ObstacleType::BackBounceObstacle) continue;
-      const Span s = SpanOf(ob->gameObject());
+      const ColliderExtent s = ColliderExtentOf(ob->gameObject());
       if (s.zMax < z - 0.6f || s.zMin > z + 8.0f) continue;
       // The nearest wall counts most: past it there is time to steer round the next.
       if (cx + 0.55f > s.xMin && cx - 0.55f < s.xMax) c += 1000.0f * (1.0f - std::max(0.0f, s.zMin - z) / 9.0f);
