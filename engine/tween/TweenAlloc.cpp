@@ -69,7 +69,7 @@ void* Allocate(std::size_t size) {
   return ::operator new(size);
 }
 
-void Free(void* p, std::size_t size) {
+void Free(void* p, [[maybe_unused]] std::size_t size) {
   if (!p) return;
 #ifndef ENGINE_TWEEN_PLAIN_ALLOC
   if (size > 0 && size <= kLargest) {
