@@ -1,5 +1,5 @@
 #pragma once
-// Shared fixture: a clean scene, clocks and log for every engine test.
+// Shared fixture: a clean scene, clocks, asset errors and log for every engine test.
 #include <gtest/gtest.h>
 
 #include "engine/Assets.h"
@@ -14,6 +14,7 @@ class SceneTest : public ::testing::Test {
   void SetUp() override {
     engine::SceneManager::ResetAll();
     engine::Time::Reset();
+    engine::Assets::ClearErrors();
   }
   void TearDown() override {
     engine::SceneManager::ResetAll();
