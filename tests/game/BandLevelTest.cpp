@@ -5,10 +5,6 @@
 #include <fstream>
 
 #include "GameTestScene.h"
-#include "engine/audio/AudioBackend.h"
-#include "engine/input/Input.h"
-#include "engine/tween/Tweens.h"
-#include "engine/ui/EventSystem.h"
 #include "flow/GameManager.h"
 #include "targets/Collectable.h"
 #include "targets/CollectableParent.h"
@@ -23,22 +19,11 @@ namespace {
 
 using namespace Project::Zarnick;
 
-class BandLevel : public gametest::GameTest {
+class BandLevel : public gametest::RealAssetsTest {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
-    engine::Input::Reset();
-    engine::EventSystem::Reset();
-    engine::Audio::SetBackend(nullptr);
-    engine::Screen::SetSize(540, 960);
-    engine::Assets::SetRoot(ZARNICK_TEST_ASSETS);
+    RealAssetsTest::SetUp();
     std::ofstream(SaveFile("GameData")) << R"({"useTutorial": false, "playerLevel": 3})";
-  }
-  void TearDown() override {
-    engine::Tweens::KillAll();
-    engine::Input::Reset();
-    engine::EventSystem::Reset();
-    GameTest::TearDown();
   }
   template <class T>
   static std::vector<T*> All() {
