@@ -1,6 +1,11 @@
 # Applied to our own targets only; system headers stay quiet.
 function(zarnick_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  # GCC 12's optimiser reports a false overlap (-Wrestrict) inside libstdc++ for a literal
+  # joined to a temporary string ("+" + std::to_string(n)); GCC 13 no longer does.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(ZARNICK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
