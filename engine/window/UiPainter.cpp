@@ -211,7 +211,7 @@ void PaintInterface(const UiFonts& fonts, int pixelHeight, float pixelsPerPoint,
 void CollectWorldInterface(DrawList& list, const UiFonts& fonts, GlTextureCache* textures) {
   // The font atlas and ImGui's shared drawing data exist once the first ImGui frame has begun.
   if (!ImGui::GetCurrentContext() || ImGui::GetFrameCount() == 0) return;
-  const ImTextureID fontTexture = ImGui::GetIO().Fonts->TexID;
+  ImTextureID fontTexture = ImGui::GetIO().Fonts->TexID;
   if (!fontTexture) return;
 
   std::vector<UiDrawItem> items;
