@@ -12,9 +12,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include <stb/stb_image_write.h>  // the implementation is built in StbImageWrite.cpp
 
 namespace {
 
