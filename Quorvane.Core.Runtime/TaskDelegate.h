@@ -61,6 +61,7 @@ class Delegate<R(V)> {
         key_(DelegateKey::Of(static_cast<const void*>(obj), method)) {}
   template <class F>
     requires(!std::is_same_v<std::decay_t<F>, Delegate> && !std::is_pointer_v<std::decay_t<F>> && std::is_invocable_r_v<R, F&, V>)
+  // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): the requires clause keeps Delegate itself out
   Delegate(F&& f) : fn_(Make(std::forward<F>(f))) {
     key_.unique = DelegateKey::Next();
   }

@@ -6,6 +6,7 @@
 
 namespace Stellkit {
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the hook hands overrides their own copy to keep
 void CanvasBase::CustomData(Quorvane::object customData) {
   if (customData.has_value()) engine::Log::Warning(gameObject()->name + ":Looks Like You Forgot to Override CustomData!", this);
 }

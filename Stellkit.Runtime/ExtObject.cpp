@@ -52,10 +52,15 @@ bool TryRead(const std::any& a, Number& n) {
   if constexpr (std::is_floating_point_v<T>) {
     n.isFloat = true;
     n.f = *p;
+  } else if constexpr (std::is_same_v<T, char>) {
+    // A character's code unit, like char16_t's: never negative, however the platform signs char.
+    n.isUnsigned = true;
+    n.u = static_cast<unsigned char>(*p);
   } else if constexpr (std::is_unsigned_v<T>) {
     n.isUnsigned = true;
     n.u = *p;
   } else {
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): signed char is the signed byte type; it keeps its sign
     n.i = *p;
   }
   return true;

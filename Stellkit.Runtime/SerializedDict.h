@@ -44,6 +44,7 @@ class SerializedDict {
   SerializedDict() = default;
   SerializedDict(const SerializedDict& o) : defaultValue(o.defaultValue), array(o.array), entries_(o.entries_) {}
   SerializedDict& operator=(const SerializedDict& o) {
+    if (this == &o) return *this;
     entries_ = o.entries_;
     defaultValue = o.defaultValue;
     array = o.array;

@@ -98,7 +98,7 @@ bool WinShown() {
 void BM_FullLevel(benchmark::State& state) {
   GameWorld world;
   int64_t frames = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     state.PauseTiming();
     std::string error;
     if (!world.LoadMain(error)) {
@@ -159,7 +159,8 @@ void BM_StressFrame(benchmark::State& state) {
   int sockets = 0;
   for (int i = 0; sockets < kSeated; ++i) {
     engine::GameObject* go = engine::Instantiate(gateTpl);
-    go->transform()->SetPosition({kSeatedX + static_cast<float>(i % 10) * 6.0f, 0.5f, static_cast<float>(i / 10) * 8.0f});
+    const int column = i % 10, line = i / 10;
+    go->transform()->SetPosition({kSeatedX + static_cast<float>(column) * 6.0f, 0.5f, static_cast<float>(line) * 8.0f});
     auto* row = go->GetComponent<GateSockets>();
     if (!row || row->Sockets.empty()) {
       state.SkipWithError("the Gate template has no sockets");
@@ -180,7 +181,8 @@ void BM_StressFrame(benchmark::State& state) {
   // Flying: a grid of buttons, a metre apart, so none touches another.
   std::vector<ButtonBullet*> flying;
   for (int i = 0; i < kFlying; ++i) {
-    auto* b = SpawnButton(button, {kFlyingX + static_cast<float>(i % 40), 1.0f, static_cast<float>(i / 40)}, 1e6f);
+    const int column = i % 40, line = i / 40;
+    auto* b = SpawnButton(button, {kFlyingX + static_cast<float>(column), 1.0f, static_cast<float>(line)}, 1e6f);
     b->FrontOfEmptySocketControl();
     flying.push_back(b);
   }
@@ -199,7 +201,7 @@ void BM_StressFrame(benchmark::State& state) {
     state.SkipWithError(what.c_str());
     return;
   }
-  for (auto _ : state) world.host.Step();
+  for ([[maybe_unused]] auto _ : state) world.host.Step();
   auto [f, p] = count();
   state.counters["flying"] = benchmark::Counter(f);
   state.counters["pressing"] = benchmark::Counter(p);

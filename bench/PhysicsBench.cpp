@@ -159,7 +159,7 @@ void BM_TriggerFrame(benchmark::State& state) {
   }
   Scene s(static_cast<int>(state.range(0)), true);
   ContactCounter::enters = ContactCounter::exits = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     s.Move();
     s.host.Step();
   }
@@ -171,7 +171,7 @@ void BM_TriggerBruteForce(benchmark::State& state) {
   BruteForce brute;
   brute.Pass(s.colliders);
   ContactCounter::enters = ContactCounter::exits = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     s.Move();
     s.host.Step();
     brute.Pass(s.colliders);

@@ -109,7 +109,7 @@ void BM_PoolSpawnGiveBack(benchmark::State& state) {
   // Warm the stack: the steady state of a running game, where every button has come back.
   ManagerPool::Pool(ManagerPool::Spawn(w.button, glm::vec3(0.0f), glm::quat(0, 0, 0, 0), w.parent));
   bench::AllocationScope scope;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     GameObject* b = ManagerPool::Spawn(w.button, glm::vec3(0, 0, 1), glm::quat(0, 0, 0, 0), w.parent);
     ManagerPool::Pool(b);
   }
@@ -121,7 +121,7 @@ void BM_InstantiateDestroy(benchmark::State& state) {
   World w;
   w.button->SetActive(false);
   bench::AllocationScope scope;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     GameObject* b = engine::Instantiate(w.button, w.parent);
     b->transform()->SetLocalPosition(glm::vec3(0, 0, 1));
     engine::DestroyImmediate(b);
@@ -145,7 +145,7 @@ void BM_PoolSpawnActivateGiveBack(benchmark::State& state) {
   bench::AllocationScope scope;
   uint64_t frameAllocations = 0;
   int sinceFrame = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     GameObject* b = ManagerPool::Spawn(w.button, glm::vec3(0, 0, 1), glm::quat(0, 0, 0, 0), w.parent);
     b->SetActive(true);
     ManagerPool::Pool(b);
@@ -168,7 +168,7 @@ void BM_InstantiateActivateDestroy(benchmark::State& state) {
   World w;
   w.button->SetActive(false);
   bench::AllocationScope scope;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     GameObject* b = engine::Instantiate(w.button, w.parent);
     b->transform()->SetLocalPosition(glm::vec3(0, 0, 1));
     b->SetActive(true);

@@ -38,7 +38,7 @@ void BM_SignalRaise(benchmark::State& state) {
   for (auto& l : listeners) channel.AddListener(l.get(), &Listener::OnValue);
   int v = 0;
   bench::AllocationScope scope;
-  for (auto _ : state) channel.Raise(++v);
+  for ([[maybe_unused]] auto _ : state) channel.Raise(++v);
   ReportAllocations(state, scope);
   benchmark::DoNotOptimize(listeners.front()->sum);
 }
@@ -50,7 +50,7 @@ void BM_FunctionLoop(benchmark::State& state) {
   benchmark::DoNotOptimize(channel.data());
   int v = 0;
   bench::AllocationScope scope;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     ++v;
     for (auto& f : channel) f(v);
     benchmark::ClobberMemory();
@@ -62,10 +62,13 @@ void BM_FunctionLoop(benchmark::State& state) {
 void BM_BoostSignals2(benchmark::State& state) {
   auto listeners = MakeListeners(static_cast<int>(state.range(0)));
   boost::signals2::signal<void(int)> channel;
-  for (auto& l : listeners) channel.connect([p = l.get()](int x) { p->OnValue(x); });
+  // The connections are kept to the end: each dropped at once makes clang's analyzer misread
+  // Boost's weak count and report a use after free inside Boost.
+  std::vector<boost::signals2::connection> connections;
+  for (auto& l : listeners) connections.push_back(channel.connect([p = l.get()](int x) { p->OnValue(x); }));
   int v = 0;
   bench::AllocationScope scope;
-  for (auto _ : state) channel(++v);
+  for ([[maybe_unused]] auto _ : state) channel(++v);
   ReportAllocations(state, scope);
   benchmark::DoNotOptimize(listeners.front()->sum);
 }

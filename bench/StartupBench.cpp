@@ -126,7 +126,7 @@ void FirstFrame(benchmark::State& state, const std::string& display) {
   }
   long peak = 0;
   double cpu = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     RunResult r = RunOnce(dir, display);
     if (!r.ok) {
       state.SkipWithError("the program failed to run");
@@ -148,7 +148,7 @@ void BM_HeadlessFirstFrame(benchmark::State& state) { FirstFrame(state, ""); }
 // `--version` answers before anything of the game starts.
 void BM_ProgramLoad(benchmark::State& state) {
   long peak = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     RunResult r = Spawn({ZARNICK_PROGRAM, "--version"}, "");
     if (!r.ok) {
       state.SkipWithError("the program failed to run");

@@ -25,7 +25,8 @@ struct Targets {
       // Every 16 objects share a parent, as buttons share a row.
       engine::Transform* parent = i % 16 == 0 ? nullptr : transforms[static_cast<size_t>(i - i % 16)];
       auto* go = engine::GameObject::Create("T", parent ? parent : root->transform());
-      go->transform()->SetLocalPosition(glm::vec3(static_cast<float>(i % 100), 0.0f, static_cast<float>(i / 100)));
+      const int column = i % 100, line = i / 100;  // a grid, a metre apart
+      go->transform()->SetLocalPosition(glm::vec3(static_cast<float>(column), 0.0f, static_cast<float>(line)));
       transforms.push_back(go->transform());
     }
   }
@@ -55,7 +56,7 @@ void StartAll(const Targets& t) {
 
 void BM_TweenStart64k(benchmark::State& state) {
   Targets t;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     state.PauseTiming();
     engine::Tweens::KillAll();
     state.ResumeTiming();
@@ -69,7 +70,7 @@ void BM_TweenUpdate64k(benchmark::State& state) {
   Targets t;
   StartAll(t);
   engine::Tweens::Step(kDt, kDt);
-  for (auto _ : state) engine::Tweens::Step(kDt, kDt);
+  for ([[maybe_unused]] auto _ : state) engine::Tweens::Step(kDt, kDt);
   if (engine::Tweens::ActiveCount() != kTweens) state.SkipWithError("not every tween is running");
 }
 

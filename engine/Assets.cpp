@@ -378,6 +378,7 @@ Object* Builder::Resolve(const Json& v, const RefRequest& req, ReadContext& ctx)
     return nullptr;
   }
   Object* adapted = req.adapt ? req.adapt(target) : target;
+  // NOLINTNEXTLINE(clang-analyzer-core.NonNullParamChecker): every way here has a target (ids_ holds no null)
   if (!adapted) ctx.Error("the reference to \"" + target->name + "\" does not point to an object of the field's type");
   return adapted;
 }

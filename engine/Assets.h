@@ -44,6 +44,7 @@ class Assets {
   }
   // An asset made in code (tests, defaults); owned by the asset store like a loaded one.
   template <class T>
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): it is moved; clang-tidy 14 misses moves into T's members
   static T* Create(std::string name) {
     auto* t = new T();
     t->name = std::move(name);

@@ -53,7 +53,7 @@ class SceneManager {
   // Destruction.
   static void Destroy(Object* object, float delay = 0.0f);
   static void DestroyImmediate(Object* object);
-  static void DontDestroyOnLoad(GameObject* object);
+  static void DontDestroyOnLoad(GameObject* go);
 
   // Copies. A copy of an inactive template is inactive and has run no lifecycle step yet.
   static GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr, bool worldPositionStays = false);

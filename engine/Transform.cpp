@@ -133,8 +133,8 @@ void Transform::Rotate(glm::vec3 e, bool relativeToSelf) {
   else SetRotation(r * rotation());
 }
 
-void Transform::LookAt(glm::vec3 target, glm::vec3 worldUp) {
-  glm::vec3 dir = target - position();
+void Transform::LookAt(glm::vec3 worldPoint, glm::vec3 worldUp) {
+  glm::vec3 dir = worldPoint - position();
   if (glm::dot(dir, dir) < 1e-12f) return;
   dir = glm::normalize(dir);
   // quatLookAtLH builds the rotation whose +Z points along dir.

@@ -272,9 +272,13 @@ class Task {
       if (!state) throw NullTaskException();
       return state->Status() != TaskStatus::Running;
     }
+    // The resume action is kept by the continuation list or dropped with the refused one; clang's
+    // analyzer loses the std::function's heap copy on the way and reports it as leaked.
+    // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
     bool await_suspend(std::coroutine_handle<> h) {
       return state->AddContinuation({detail::MakeResume(h), MainThread::IsMainThread()});
     }
+    // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
     T await_resume() const {
       switch (state->Status()) {
         case TaskStatus::Cancelled: throw OperationCanceledException();

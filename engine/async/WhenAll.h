@@ -64,10 +64,7 @@ Task<Result> WhenAllImpl(const std::vector<Task<T>>& tasks) {
   auto result = join->source.GetTask();
   // Each child's continuation keeps the join alive; if a child can never end, its dropped
   // continuation releases the join and the join's source ends the combined task cancelled.
-  for (const auto& t : tasks) {
-    auto keep = join;
-    t.OnEnded([keep] { keep->OneEnded(); });
-  }
+  for (const auto& t : tasks) t.OnEnded([join] { join->OneEnded(); });
   return result;
 }
 

@@ -34,11 +34,12 @@ float WavDuration(const std::filesystem::path& path) {
       unsigned char fmt[16];
       if (size < 16 || !in.read(reinterpret_cast<char*>(fmt), 16)) return -1;
       byteRate = fmt[8] | fmt[9] << 8 | fmt[10] << 16 | static_cast<uint32_t>(fmt[11]) << 24;
-      in.seekg(static_cast<std::streamoff>(size - 16 + (size & 1)), std::ios::cur);
+      in.seekg(static_cast<std::streamoff>(size) - 16 + (size & 1), std::ios::cur);
     } else if (std::memcmp(head, "data", 4) == 0) {
       return byteRate > 0 ? static_cast<float>(static_cast<double>(size) / byteRate) : -1;
     } else {
-      in.seekg(static_cast<std::streamoff>(size + (size & 1)), std::ios::cur);  // chunks are padded to even sizes
+      // Chunks are padded to even sizes; widened first, as the largest odd size pads past 32 bits.
+      in.seekg(static_cast<std::streamoff>(size) + (size & 1), std::ios::cur);
     }
   }
   return -1;

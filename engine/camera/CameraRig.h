@@ -110,8 +110,8 @@ class VirtualCamera : public Behaviour {
 
   // The pose worked out in the last rig update (or the transform's, before the first one).
   const CameraState& State() const { return state_; }
-  // Works out this frame's pose; deltaTime < 0 means "snap" (no damping).
-  void UpdateState(float deltaTime);
+  // Works out this frame's pose; dt < 0 means "snap" (no damping).
+  void UpdateState(float dt);
 
   // Enabled, active virtual cameras in enabling order.
   static const std::vector<VirtualCamera*>& All() { return all_; }
@@ -153,7 +153,7 @@ class CameraBrain : public Behaviour {
   static CameraBrain* Active() { return brains_.empty() ? nullptr : brains_.front(); }
 
   // One rig step for this brain (the frame calls it after the late updates).
-  void ManualUpdate(float deltaTime);
+  void ManualUpdate(float dt);
 
   void OnEnable() override;
   void OnDisable() override;

@@ -9,7 +9,7 @@ CatmullRomPath::CatmullRomPath(std::vector<glm::vec3> points, PathType type, int
     : points_(std::move(points)), type_(type), resolution_(std::max(resolution, 1)) {
   if (points_.empty()) return;
   const int segments = static_cast<int>(points_.size()) - 1;
-  cumulative_.reserve(static_cast<size_t>(segments * resolution_ + 1));
+  cumulative_.reserve(static_cast<size_t>(segments) * static_cast<size_t>(resolution_) + 1);
   cumulative_.push_back(0.0f);
   glm::vec3 previous = points_.front();
   for (int s = 0; s < segments; ++s) {
@@ -26,12 +26,12 @@ glm::vec3 CatmullRomPath::Evaluate(int segment, float t) const {
   segment = std::clamp(segment, 0, std::max(last - 1, 0));
   if (last <= 0) return points_.empty() ? glm::vec3(0.0f) : points_.front();
   const glm::vec3 p1 = points_[static_cast<size_t>(segment)];
-  const glm::vec3 p2 = points_[static_cast<size_t>(segment + 1)];
+  const glm::vec3 p2 = points_[static_cast<size_t>(segment) + 1];
   if (t <= 0.0f) return p1;
   if (t >= 1.0f) return p2;
   if (type_ == PathType::Linear) return p1 + (p2 - p1) * t;
   const glm::vec3 p0 = segment > 0 ? points_[static_cast<size_t>(segment - 1)] : 2.0f * p1 - p2;
-  const glm::vec3 p3 = segment + 2 <= last ? points_[static_cast<size_t>(segment + 2)] : 2.0f * p2 - p1;
+  const glm::vec3 p3 = segment + 2 <= last ? points_[static_cast<size_t>(segment) + 2] : 2.0f * p2 - p1;
   const float t2 = t * t, t3 = t2 * t;
   return 0.5f *
          (2.0f * p1 + (p2 - p0) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 + (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3);

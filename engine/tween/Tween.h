@@ -30,6 +30,7 @@ enum class LoopType {
 class TweenDriver {
  public:
   virtual ~TweenDriver() = default;
+  // NOLINTNEXTLINE(misc-new-delete-overloads): a member sized delete is the class's usual delete
   static void* operator new(std::size_t size) { return tweenalloc::Allocate(size); }
   static void operator delete(void* p, std::size_t size) { tweenalloc::Free(p, size); }
   virtual void Begin() = 0;              // capture the start value (and anything derived from it)
@@ -58,6 +59,7 @@ class Tween {
   Tween(const Tween&) = delete;
   Tween& operator=(const Tween&) = delete;
   ~Tween();
+  // NOLINTNEXTLINE(misc-new-delete-overloads): a member sized delete is the class's usual delete
   static void* operator new(std::size_t size) { return tweenalloc::Allocate(size); }
   static void operator delete(void* p, std::size_t size) { tweenalloc::Free(p, size); }
 

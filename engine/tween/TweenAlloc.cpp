@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t kGrain = 16;                // every block is a multiple of this
 constexpr std::size_t kLargest = 512;             // larger objects go to the general allocator
 constexpr std::size_t kClasses = kLargest / kGrain;
-constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
 
 struct FreeBlock {
   FreeBlock* next;

@@ -78,8 +78,11 @@ struct FieldCodec<ClickEvent> {
 }  // namespace engine
 
 // In the type's .cpp, next to ENGINE_REGISTER_TYPE: lets assets wire events to Type::Method().
+// Type is pasted into a name as well, so it is a plain class name and cannot be parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define ENGINE_EVENT_METHOD(Type, Method)                                                   \
   static const bool engine_event_##Type##_##Method [[maybe_unused]] =                       \
       (::engine::EventMethods::Register(Type::StaticType(), #Method,                         \
                                         [](::engine::Object* o_) { static_cast<Type*>(o_)->Method(); }), \
        true);
+// NOLINTEND(bugprone-macro-parentheses)

@@ -28,10 +28,10 @@ struct RaycastResult {
 
 class EventSystem {
  public:
-  // Every element under `screenPosition` (pixels, origin bottom-left) that blocks the pointer:
+  // Every element under `point` (pixels, origin bottom-left) that blocks the pointer:
   // active and enabled, raycastTarget set, on a canvas with a GraphicRaycaster, not inside a
   // group that lets the pointer through. Topmost first. Lays out the canvases first.
-  static std::vector<RaycastResult> RaycastAll(glm::vec2 screenPosition);
+  static std::vector<RaycastResult> RaycastAll(glm::vec2 point);
   // True when the pointer (mouse, or the first touch) is over at least one such element.
   static bool IsPointerOverGameObject();
 

@@ -56,27 +56,27 @@ uint32_t GlTextureCache::White() {
 
 uint32_t GlTextureCache::Get(Texture* texture) {
   if (!texture) return 0;
-  auto it = entries_.find(texture);
+  Texture& tex = *texture;
+  auto it = entries_.find(&tex);
   // The address may belong to a new texture now: a copy whose texture is gone is never shown.
-  if (it != entries_.end() && it->second.texture.get() != texture) {
+  if (it != entries_.end() && it->second.texture.get() != &tex) {
     Free(it->second);
     entries_.erase(it);
     it = entries_.end();
   }
   if (it == entries_.end()) {
-    if (!PixelsOf(*texture)) return 0;
-    it = entries_.emplace(texture, Entry{}).first;
-    it->second.texture = texture;
+    if (!PixelsOf(tex)) return 0;
+    it = entries_.emplace(&tex, Entry{}).first;
+    it->second.texture = &tex;
   }
   Entry& e = it->second;
   e.lastUsed = frame_;
-  if (!e.name || e.version != texture->version() || e.width != texture->width || e.height != texture->height ||
-      e.mipmaps != WantsMipmaps(*texture)) {
-    Upload(e, *texture);
-  } else if (e.filter != texture->filterMode || e.wrap != texture->wrapMode) {
+  if (!e.name || e.version != tex.version() || e.width != tex.width || e.height != tex.height || e.mipmaps != WantsMipmaps(tex)) {
+    Upload(e, tex);
+  } else if (e.filter != tex.filterMode || e.wrap != tex.wrapMode) {
     // Sampling is plain fields on the texture: changing them bumps no version.
-    e.filter = texture->filterMode;
-    e.wrap = texture->wrapMode;
+    e.filter = tex.filterMode;
+    e.wrap = tex.wrapMode;
     glBindTexture(GL_TEXTURE_2D, e.name);
     ApplySampling(e);
   }

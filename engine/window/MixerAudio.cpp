@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -86,7 +87,7 @@ MixerAudioBackend::~MixerAudioBackend() {
 }
 
 int MixerAudioBackend::Scale(float volume) {
-  return static_cast<int>(std::clamp(EffectiveVolume(volume), 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+  return static_cast<int>(std::lround(std::clamp(EffectiveVolume(volume), 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
 Mix_Chunk* MixerAudioBackend::ChunkFor(const AudioClip& clip) {

@@ -170,8 +170,9 @@ void PaintText(const Painter& p, const UiFonts& fonts, const Text& text, const g
     sizePt *= (hi.x - lo.x) / size.x;
     size = font->CalcTextSizeA(sizePt, 1e9f, 0.0f, s);
   }
-  int a = static_cast<int>(text.alignment);
-  float fx = (a % 3) * 0.5f, fy = (a / 3) * 0.5f;  // 0 left/upper, 0.5 centre, 1 right/lower
+  const int a = static_cast<int>(text.alignment);
+  const int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre, 2 right/lower
+  float fx = static_cast<float>(column) * 0.5f, fy = static_cast<float>(row) * 0.5f;
   ImVec2 pos(lo.x + (hi.x - lo.x - size.x) * fx, lo.y + (hi.y - lo.y - size.y) * fy);
   pos = ImVec2(std::round(pos.x), std::round(pos.y));
   // A soft drop shadow keeps white numbers readable on bright gates.
@@ -210,7 +211,7 @@ void PaintInterface(const UiFonts& fonts, int pixelHeight, float pixelsPerPoint,
 void CollectWorldInterface(DrawList& list, const UiFonts& fonts, GlTextureCache* textures) {
   // The font atlas and ImGui's shared drawing data exist once the first ImGui frame has begun.
   if (!ImGui::GetCurrentContext() || ImGui::GetFrameCount() == 0) return;
-  const ImTextureID fontTexture = ImGui::GetIO().Fonts->TexID;
+  ImTextureID fontTexture = ImGui::GetIO().Fonts->TexID;
   if (!fontTexture) return;
 
   std::vector<UiDrawItem> items;

@@ -102,7 +102,7 @@ class Lines {
 
 std::string PathOf(const GameObject* go) {
   std::string path = go->name;
-  for (const engine::Transform* t = go->transform()->parent(); t; t = t->parent()) path = t->gameObject()->name + "/" + path;
+  for (const engine::Transform* t = go->transform()->parent(); t; t = t->parent()) path.insert(0, t->gameObject()->name + "/");
   return path;
 }
 
@@ -868,7 +868,7 @@ void ValidateRoot(const fs::path& root, const std::vector<Item>& items, Lines& o
   for (std::string e : engine::Assets::Errors()) {
     for (const std::string& label : sceneLabels) {
       const std::string prefix = label + ": .children[";
-      if (e.rfind(prefix, 0) == 0) e = label + ": objects[" + e.substr(prefix.size());
+      if (e.rfind(prefix, 0) == 0) e.replace(0, prefix.size(), label + ": objects[");
     }
     out.AddRaw(std::move(e));
   }

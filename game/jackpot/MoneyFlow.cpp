@@ -44,7 +44,8 @@ void MoneyFlow::AddMoney(int currency, double amount, glm::vec2 Pos, bool Floati
       const float s = engine::Random::Range(0.75f, 1.0f);
       engine::Tweens::DOScale(t, defaultScale * s, 0.5f).SetEase(engine::Ease::OutBack).SetDelay(delay);
       const int r = engine::Random::Range(2, 10);
-      const float rise = static_cast<float>((engine::Screen::height * r) / 100);
+      const int risePixels = engine::Screen::height * r / 100;  // whole pixels
+      const float rise = static_cast<float>(risePixels);
       engine::Tweens::DOMoveY(t, t->position().y + rise, 0.5f)
           .SetEase(engine::Ease::OutBack)
           .SetDelay(delay)

@@ -21,7 +21,7 @@ class ActionSortedTest : public coretest::CoreTest {
   coretest::Trace trace;
 
   // A handler that records "<name>:<value>" and finishes at once.
-  TaskDelegate<int> Note(std::string name) {
+  TaskDelegate<int> Note(const std::string& name) {
     return [this, name](int v) -> Task<void> {
       trace(name + ":" + std::to_string(v));
       return ExtTask::WaitInstant();

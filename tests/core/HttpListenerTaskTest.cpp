@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -17,16 +19,21 @@ using engine::Task;
 
 namespace {
 
-// A port nothing listens on right now.
+// A port nothing listens on right now; a failed test (and port 0) when the system has none.
 int FreePort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
+  const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  if (!bound) {
+    ADD_FAILURE() << "no free loopback port: " << std::strerror(error);
+    return 0;
+  }
   return ntohs(addr.sin_port);
 }
 
@@ -44,14 +51,14 @@ class HttpListenerTaskTest : public coretest::CoreTest {
   }
 
   // Sends one request from another thread while the frames run.
-  std::future<Reply> Request(std::string target) {
+  std::future<Reply> Request(const std::string& target) {
     return std::async(std::launch::async, [this, target] {
       httplib::Client client("127.0.0.1", port);
       client.set_connection_timeout(5);
       client.set_read_timeout(10);
       Reply r;
       for (int attempt = 0; attempt < 50; ++attempt) {
-        if (auto res = client.Get(target.c_str())) {
+        if (auto res = client.Get(target)) {
           r.status = res->status;
           r.body = res->body;
           r.contentType = res->get_header_value("Content-Type");

@@ -38,13 +38,13 @@ class QuorAppTest : public coretest::CoreTest {
     CoreTest::TearDown();
   }
 
-  Core::TaskDelegate<object> Note(std::string name) {
-    return [this, name](object v) -> Task<void> {
+  Core::TaskDelegate<object> Note(const std::string& name) {
+    return [this, name](const object& v) -> Task<void> {
       trace(name + (v.has_value() ? ":value" : ":empty"));
       return ExtTask::WaitInstant();
     };
   }
-  Core::TaskDelegate<bool> NoteBool(std::string name) {
+  Core::TaskDelegate<bool> NoteBool(const std::string& name) {
     return [this, name](bool v) -> Task<void> {
       trace(name + (v ? ":true" : ":false"));
       return ExtTask::WaitInstant();
@@ -61,14 +61,14 @@ TEST_F(QuorAppTest, BootMomentsRunTheirListsInOrderAroundTheFrameworksOwnHandler
 
   QuorApp::InitBeforeSceneLoad.Register(
       true,
-      [this, base](object) -> Task<void> {
+      [this, base](const object&) -> Task<void> {
         trace("before-fix:" + std::to_string(Helper::AppliedCount() - base));
         return ExtTask::WaitInstant();
       },
       ViewCore::ConstClient, -12);
   QuorApp::InitBeforeSceneLoad.Register(
       true,
-      [this, base](object) -> Task<void> {
+      [this, base](const object&) -> Task<void> {
         trace("after-fix:" + std::to_string(Helper::AppliedCount() - base) + (QuorApp::Instance() ? ":app" : ":noapp"));
         return ExtTask::WaitInstant();
       },

@@ -6,6 +6,7 @@
 #include "TestScene.h"
 #include "engine/AudioListener.h"
 #include "engine/Log.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 
 namespace {
@@ -162,6 +163,34 @@ TEST_F(AudioFixture, ClipFilesLengthsAndBadPaths) {
   EXPECT_TRUE(log.Contains("AudioClip \"Outside\": /etc/passwd: the file must lie inside the asset folder"));
   EXPECT_TRUE(outside->resolvedPath().empty());
   std::filesystem::remove_all(dir);
+}
+
+TEST(WavDuration, AChunkOfTheLargestOddSizeIsSkippedWholeNotReadAsChunks) {
+  // The odd size 0xFFFFFFFF pads to 2^32: what follows lies inside the chunk, so there is no
+  // format or data to be found, however much it looks like them.
+  const auto file = std::filesystem::temp_directory_path() / "zarnick-wav-huge-chunk.wav";
+  {
+    std::ofstream wav(file, std::ios::binary);
+    auto u32 = [&](uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
+    wav.write("RIFF", 4);
+    u32(0xFFFFFFFFu);
+    wav.write("WAVE", 4);
+    wav.write("JUNK", 4);
+    u32(0xFFFFFFFFu);
+    wav.write("fmt ", 4);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    wav.write("data", 4);
+    u32(4000);
+  }
+  EXPECT_EQ(engine::WavDuration(file), -1.0f);
+  std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 
 namespace {
 
+// A second of falling: each of the fifty steps adds one more g * dt of speed, so the distance
+// is g * dt * dt * (1 + 2 + ... + 50).
+constexpr float kFallInASecond = -9.81f * 0.02f * 0.02f * (50.0f * 51.0f / 2.0f);
+
 class PhysicsBody : public enginetest::SceneTest {
  protected:
   engine::Rigidbody* Body(glm::vec3 pos, bool gravity = false, float mass = 1) {
@@ -23,7 +27,7 @@ TEST_F(PhysicsBody, GravityRunsOnTheFixedStepOfTheScaledClock) {
   auto* still = Body({5, 0, 0}, false);
   host.RunFrames(60);  // one second: fifty steps of 0.02 s
   EXPECT_NEAR(rb->velocity.y, -9.81f, 1e-3f);
-  EXPECT_NEAR(rb->transform()->position().y, -9.81f * 0.02f * 0.02f * (50 * 51 / 2), 1e-3f);
+  EXPECT_NEAR(rb->transform()->position().y, kFallInASecond, 1e-3f);
   EXPECT_EQ(still->transform()->position(), glm::vec3(5, 0, 0));
   engine::Time::timeScale = 0;
   const float y = rb->transform()->position().y;
@@ -148,7 +152,7 @@ TEST_F(PhysicsBody, SolidCollidersBelowABodyMoveWithItAndDoNotHoldItBack) {
   child->transform()->SetLocalPosition({0, 0.5f, 0});  // overlaps the body's own sphere
   child->AddComponent<engine::BoxCollider>();
   host.RunFrames(60);
-  EXPECT_NEAR(rb->transform()->position().y, -9.81f * 0.02f * 0.02f * (50 * 51 / 2), 1e-3f);  // free fall
+  EXPECT_NEAR(rb->transform()->position().y, kFallInASecond, 1e-3f);  // free fall
   EXPECT_NEAR(child->transform()->position().y, rb->transform()->position().y + 0.5f, 1e-4f);
 }
 

@@ -12,9 +12,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include <stb/stb_image_write.h>  // the implementation is built in StbImageWrite.cpp
 
 namespace {
 
@@ -226,7 +224,8 @@ TEST_F(Render, ReadPixelsCopiesFromTheActiveTargetAndClipsAtBothEdges) {
   target.Clear(Color(0, 1, 0, 1));
   // Mark the target's top-right pixel.
   auto& buf = target.colorBuffer();
-  size_t topRight = (3 * 4 + 3) * 4;
+  const size_t x = 3, y = 3, width = 4;
+  const size_t topRight = (y * width + x) * 4;
   buf[topRight] = 255;
   buf[topRight + 1] = 0;
 

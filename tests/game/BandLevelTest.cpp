@@ -66,7 +66,7 @@ TEST_F(BandLevel, CollectablesRideTheBandToItsStopAndTheDrumsTakePresses) {
   };
   const int64_t start = engine::Time::frameCount;
   ASSERT_TRUE(host.RunUntil([&] { return seated() > 0; }, 60 * 3)) << "a shot button settles in a collectable";
-  host.RunFrames(static_cast<int>(60 * 7 - (engine::Time::frameCount - start)));
+  host.RunFrames(60 * 7 - static_cast<int>(engine::Time::frameCount - start));
   int stopped = 0;
   for (auto* p : placements) {
     Collectable* c = p->ActiveCollectable;

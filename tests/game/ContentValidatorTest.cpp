@@ -34,6 +34,7 @@ Json& Child(Json& node, const std::string& path) {
     Json* next = nullptr;
     for (Json& c : (*at)["children"])
       if (c.value("name", std::string()) == name || (!c.contains("name") && c.value("prefab", std::string()) == name)) next = &c;
+    // NOLINTNEXTLINE(performance-inefficient-string-concatenation): thrown once, leaving the loop
     if (!next) throw std::runtime_error("no child " + name + " in " + path);
     at = next;
     if (slash == std::string::npos) break;

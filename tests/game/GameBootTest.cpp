@@ -20,8 +20,8 @@ using Quorvane::QuorApp;
 std::vector<std::string> trace;
 
 // What a moment saw of the scene: whether the game's manager and the app object were there yet.
-Quorvane::Core::TaskDelegate<Quorvane::object> Note(std::string moment) {
-  return [moment](Quorvane::object) -> engine::Task<void> {
+Quorvane::Core::TaskDelegate<Quorvane::object> Note(const std::string& moment) {
+  return [moment](const Quorvane::object&) -> engine::Task<void> {
     trace.push_back(moment + (GameManager::instance ? " manager" : " -") + (QuorApp::Instance() ? " app" : " -"));
     return Quorvane::ExtTask::WaitInstant();
   };

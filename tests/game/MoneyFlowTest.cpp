@@ -198,8 +198,9 @@ TEST_F(MoneyTest, FloatingPopsRiseFirstThenFlyToTheIcon) {
   host.RunSeconds(0.51f);  // the first pop has risen; its flight to the icon waits 0.02 s
   const glm::vec3 risen = Pool()[0].Transform->position();
   EXPECT_FLOAT_EQ(risen.x, 200.0f);
-  EXPECT_GE(risen.y, 300.0f + 960 * 2 / 100) << "rose by 2..9 % of the screen height";
-  EXPECT_LE(risen.y, 300.0f + 960 * 9 / 100);
+  constexpr int kLeast = 960 * 2 / 100, kMost = 960 * 9 / 100;  // whole pixels
+  EXPECT_GE(risen.y, 300.0f + kLeast) << "rose by 2..9 % of the screen height";
+  EXPECT_LE(risen.y, 300.0f + kMost);
   EXPECT_EQ(data->currency, 0);
   host.RunSeconds(0.6f);
   EXPECT_EQ(data->currency, 9);

@@ -112,7 +112,7 @@ class Trigger : public gametest::GameTest {
     return go;
   }
   // A main row whose sockets hold buttons of these values.
-  std::vector<ButtonCustomize*> MainRow(std::vector<int> values) {
+  std::vector<ButtonCustomize*> MainRow(const std::vector<int>& values) {
     auto* rowGo = engine::GameObject::Create("MainRow");
     auto* row = rowGo->AddComponent<PlayerSocketParent>();
     std::vector<ButtonCustomize*> buttons;

@@ -198,7 +198,7 @@ TEST_F(Shooting, ThePowerPurchasePaysRaisesAndSavesTheDirectionsValue) {
   EXPECT_EQ(Values(main), (std::vector<int>{8, 9, 6, 7}));
   EXPECT_EQ(values->GetUpgradeLevel(SocketDirection::Middle2), 4);
   EXPECT_EQ(gm->gameData->currency, 60);
-  EXPECT_NE(ReadFile(SaveFile("SocketValueSave")).find("4"), std::string::npos);
+  EXPECT_NE(ReadFile(SaveFile("SocketValueSave")).find('4'), std::string::npos);
 }
 
 TEST_F(Shooting, TheMiddleGateAddsOneSocketFewerThanItsNumber) {

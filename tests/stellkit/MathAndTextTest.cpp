@@ -75,6 +75,10 @@ TEST(ExtObjectTest, NumericTypesAndCasts) {
   EXPECT_EQ(ExtObject::Cast<std::string>(std::any(std::string("s"))), "s");
   EXPECT_THROW(ExtObject::Cast<int>(std::any(std::string("12"))), std::bad_any_cast);
   EXPECT_THROW(ExtObject::Cast<bool>(std::any(1)), std::bad_any_cast);
+  // A character is its code unit, on every platform; a signed byte keeps its sign.
+  EXPECT_EQ(ExtObject::Cast<int>(std::any(static_cast<char>('\xE9'))), 0xE9);
+  EXPECT_EQ(ExtObject::Cast<int>(std::any(u'\xE9')), 0xE9);
+  EXPECT_EQ(ExtObject::Cast<int>(std::any(static_cast<signed char>(-23))), -23);
 }
 
 TEST(ExtStringModificationTest, Cases) {

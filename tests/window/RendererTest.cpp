@@ -199,7 +199,8 @@ TEST_F(RendererTest, ScreenshotOptionWritesTheLastFrameAndStops) {
   EXPECT_EQ(w, host.pixelWidth());
   EXPECT_EQ(h, host.pixelHeight());
   auto at = [&](int x, int y) {
-    return windowtest::Rgb{data[(y * w + x) * 3], data[(y * w + x) * 3 + 1], data[(y * w + x) * 3 + 2]};
+    const unsigned char* px = data + (static_cast<ptrdiff_t>(y) * w + x) * 3;
+    return windowtest::Rgb{px[0], px[1], px[2]};
   };
   EXPECT_EQ(Dominant(at(w / 2, h / 2)), 'r') << at(w / 2, h / 2);  // the cube in the middle
   EXPECT_EQ(Dominant(at(w / 2, 3)), 'b') << at(w / 2, 3);          // top row: sky, not upside down

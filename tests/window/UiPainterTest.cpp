@@ -110,7 +110,8 @@ TEST_F(UiPainterTest, TextIsDrawnAtItsSizeInsideItsRectangle) {
       auto c = At(img, static_cast<float>(x), static_cast<float>(y));
       if (c.r > 200 && c.g > 200 && c.b > 200) (x < 270 ? left : right)++;
     }
-  EXPECT_NEAR(left, right, (left + right) / 5 + 4);
+  const int slack = (left + right) / 5 + 4;
+  EXPECT_NEAR(left, right, slack);
 }
 
 // A 2 x 1 texture, white on the left and green on the right, seen through sprites, a fill and a
