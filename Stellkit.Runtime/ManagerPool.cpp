@@ -83,7 +83,10 @@ void ManagerPool::Pool(GameObject* clone, bool usePool) {
     engine::Destroy(clone);
     return;
   }
-  if (key->idle_) return;  // given back twice: it is on its stack already
+  if (key->idle_) {  // given back twice: it is on its stack already, and stays there once
+    if (s_canDebug) Log::Info("ManagerPool:Pool:already idle:" + clone->name, clone);
+    return;
+  }
   clone->transform()->SetParent(ins->container.get(), true);
   ins->dictionary[key->original.handle()].push_back(clone);
   key->idle_ = true;

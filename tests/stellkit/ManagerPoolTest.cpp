@@ -152,10 +152,12 @@ TEST_F(Pool, IdleObjectDestroyedMeanwhileIsReplacedByACopy) {
 }
 
 TEST_F(Pool, GivingBackTwiceKeepsOneEntry) {
-  MakePool();
+  MakePool("Pool", true);
   GameObject* b = ManagerPool::Spawn(bullet);
   ManagerPool::Pool(b);
+  engine::LogCapture log;
   ManagerPool::Pool(b);
+  EXPECT_TRUE(log.Contains("ManagerPool:Pool:already idle:")) << "the debug log says it was ignored";
   EXPECT_EQ(ManagerPool::IdleCount(bullet), 1u);
   EXPECT_EQ(ManagerPool::Spawn(bullet), b);
   EXPECT_NE(ManagerPool::Spawn(bullet), b);
