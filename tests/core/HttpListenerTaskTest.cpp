@@ -2,40 +2,20 @@
 #include "HttpListenerTask.h"
 
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <future>
 #include <thread>
 
 #include "CoreTest.h"
+#include "FreePort.h"
 
 using namespace Quorvane;
 using engine::Task;
 
 namespace {
 
-// A port nothing listens on right now; a failed test (and port 0) when the system has none.
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
-  const int error = errno;
-  if (fd >= 0) ::close(fd);
-  if (!bound) {
-    ADD_FAILURE() << "no free loopback port: " << std::strerror(error);
-    return 0;
-  }
-  return ntohs(addr.sin_port);
-}
+using coretest::FreePort;
 
 struct Reply {
   int status = -1;  // -1: no connection

@@ -1,5 +1,6 @@
 // Audio: one source restarts its clip on every Play, volumes reach the backend (with the
 // master volume applied), disabled sources stay silent, and clip files are checked.
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -121,32 +122,43 @@ TEST_F(AudioFixture, DisabledSourceStopsAndDoesNotPlay) {
   EXPECT_TRUE(copy->isPlaying());
 }
 
+// Writes a RIFF/WAVE file by hand, little-endian, chunk by chunk.
+struct WavWriter {
+  std::ofstream out;
+  explicit WavWriter(const std::filesystem::path& file) : out(file, std::ios::binary) {}
+  void Tag(const char* fourcc) { out.write(fourcc, 4); }
+  void U32(uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); }
+  void U16(uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); }
+  // A "fmt " chunk: PCM, mono, 8 kHz, 16-bit (16,000 bytes a second).
+  void Format() {
+    Tag("fmt ");
+    U32(16);
+    U16(1);
+    U16(1);
+    U32(8000);
+    U32(16000);
+    U16(2);
+    U16(16);
+  }
+};
+
 TEST_F(AudioFixture, ClipFilesLengthsAndBadPaths) {
   auto dir = std::filesystem::temp_directory_path() / "zarnick-audio-test";
   std::filesystem::create_directories(dir / "data");
   {
     // 0.25 s of 8 kHz mono 16-bit silence, with an extra chunk before the data.
-    std::ofstream wav(dir / "beep.wav", std::ios::binary);
-    auto u32 = [&](uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
+    WavWriter wav(dir / "beep.wav");
     const uint32_t samples = 2000;
-    wav.write("RIFF", 4);
-    u32(4 + 8 + 16 + 8 + 3 + 1 + 8 + samples * 2);
-    wav.write("WAVE", 4);
-    wav.write("fmt ", 4);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(16000);
-    u16(2);
-    u16(16);
-    wav.write("LIST", 4);
-    u32(3);
-    wav.write("abc\0", 4);  // odd size, padded
-    wav.write("data", 4);
-    u32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i) u16(0);
+    wav.Tag("RIFF");
+    wav.U32(4 + 8 + 16 + 8 + 3 + 1 + 8 + samples * 2);
+    wav.Tag("WAVE");
+    wav.Format();
+    wav.Tag("LIST");
+    wav.U32(3);
+    wav.Tag("abc\0");  // odd size, padded
+    wav.Tag("data");
+    wav.U32(samples * 2);
+    for (uint32_t i = 0; i < samples; ++i) wav.U16(0);
   }
   std::ofstream(dir / "data" / "Beep.json") << R"({"type": "AudioClip", "fields": {"file": "beep.wav"}})";
   std::ofstream(dir / "data" / "Missing.json") << R"({"type": "AudioClip", "fields": {"file": "nope.wav"}})";
@@ -170,24 +182,15 @@ TEST(WavDuration, AChunkOfTheLargestOddSizeIsSkippedWholeNotReadAsChunks) {
   // format or data to be found, however much it looks like them.
   const auto file = std::filesystem::temp_directory_path() / "zarnick-wav-huge-chunk.wav";
   {
-    std::ofstream wav(file, std::ios::binary);
-    auto u32 = [&](uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
-    wav.write("RIFF", 4);
-    u32(0xFFFFFFFFu);
-    wav.write("WAVE", 4);
-    wav.write("JUNK", 4);
-    u32(0xFFFFFFFFu);
-    wav.write("fmt ", 4);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(16000);
-    u16(2);
-    u16(16);
-    wav.write("data", 4);
-    u32(4000);
+    WavWriter wav(file);
+    wav.Tag("RIFF");
+    wav.U32(0xFFFFFFFFu);
+    wav.Tag("WAVE");
+    wav.Tag("JUNK");
+    wav.U32(0xFFFFFFFFu);
+    wav.Format();
+    wav.Tag("data");
+    wav.U32(4000);
   }
   EXPECT_EQ(engine::WavDuration(file), -1.0f);
   std::filesystem::remove(file);

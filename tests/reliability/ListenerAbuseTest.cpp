@@ -16,6 +16,7 @@
 
 #include "HttpListenerTask.h"
 #include "Reliability.h"
+#include "core/FreePort.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
@@ -30,23 +31,7 @@ using Quorvane::QueryDictionary;
 // Appears in every query value; must never appear in the log.
 constexpr const char* kSecret = "s3cr3tV4lue";
 
-// A port nothing listens on right now; a failed test (and port 0) when the system has none.
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
-  const int error = errno;
-  if (fd >= 0) ::close(fd);
-  if (!bound) {
-    ADD_FAILURE() << "no free loopback port: " << std::strerror(error);
-    return 0;
-  }
-  return ntohs(addr.sin_port);
-}
+using coretest::FreePort;
 
 int Connect(int port, int attempts = 100) {
   for (int attempt = 0; attempt < attempts; ++attempt) {
