@@ -2,6 +2,7 @@
 
 #include "ManagerPool.h"
 #include "engine/Container.h"
+#include "engine/Time.h"
 #include "engine/tween/Tweens.h"
 #include "flow/GameManager.h"
 #include "player/PlayerManager.h"
@@ -33,6 +34,12 @@ void PlayerSocketParent::InjectFields(engine::Container& c) {
   engine::InjectInto(c, AudioManager);
   engine::InjectInto(c, PlayerManager);
   engine::InjectInto(c, GameManager);
+}
+
+bool PlayerSocketParent::CanPress() const {
+  if (pressPending) return false;
+  if (!refillPending) return true;
+  return engine::Time::unscaledTimeAsDouble + HandClick_ButtonDownMoveTimer >= launchedAt + refillSeconds;
 }
 
 void PlayerSocketParent::HandButtonClick() {
@@ -70,6 +77,7 @@ void PlayerSocketParent::PressFrontButton() {
 }
 
 void PlayerSocketParent::RefillDone() {
+  if (refillPending) refillSeconds = engine::Time::unscaledTimeAsDouble - launchedAt;
   refillPending = false;
   if (!waitingForRefill) return;
   waitingForRefill = false;
@@ -82,6 +90,7 @@ void PlayerSocketParent::ButtonBulletMoveActive(ButtonBullet* buttonBullet) {
   Sockets[0]->RemoveBulletOnTheSocket();
   Remove_buttonBulletList.push_back(ValueOf(buttonBullet));
   refillPending = true;
+  launchedAt = engine::Time::unscaledTimeAsDouble;
   buttonBullet->FrontOfEmptySocketControl();
   Tweens::DelayedCall(0.05f, [this] {
     if (Hand) Hand->PlayerHandReturnFirstPos();
