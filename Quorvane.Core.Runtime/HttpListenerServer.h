@@ -8,17 +8,9 @@
 // A client that misses a deadline is dropped without an answer.
 #include <httplib.h>
 
-#include <chrono>
-#include <cstddef>
+#include "HttpListenerLimits.h"
 
 namespace Quorvane::Core {
-
-struct HttpServerLimits {
-  std::chrono::milliseconds readDeadline{3000};
-  std::chrono::milliseconds writeDeadline{3000};
-  size_t maxConnections = 64;  // served at once; more wait for a free slot
-  size_t maxBodyBytes = 64 * 1024;
-};
 
 class BoundedHttpServer : public httplib::Server {
  public:

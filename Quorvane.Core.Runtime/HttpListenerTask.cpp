@@ -21,6 +21,13 @@ using Core::BoundedHttpServer;
 using Core::ListenerPrefix;
 
 std::atomic<int> g_liveServers{0};
+std::mutex g_limitsMutex;
+Core::HttpServerLimits g_limits;
+
+Core::HttpServerLimits CurrentLimits() {
+  std::lock_guard lock(g_limitsMutex);
+  return g_limits;
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -66,7 +73,7 @@ struct Context {
 // server's own thread, so that the task can let go at once while the server winds down in the
 // background: the main thread never waits for a client.
 struct ListenerCore {
-  explicit ListenerCore(std::string path) : path(std::move(path)) { ++g_liveServers; }
+  explicit ListenerCore(std::string path) : path(std::move(path)), server(CurrentLimits()) { ++g_liveServers; }
   ~ListenerCore() { --g_liveServers; }
 
   // A connection's thread.
@@ -173,6 +180,12 @@ class Listener {
 }  // namespace
 
 int HttpListenerTask::LiveServers() { return g_liveServers.load(); }
+
+void HttpListenerTask::SetLimits(const Core::HttpServerLimits& limits) {
+  std::lock_guard lock(g_limitsMutex);
+  g_limits = limits;
+}
+Core::HttpServerLimits HttpListenerTask::Limits() { return CurrentLimits(); }
 
 QueryDictionary HttpListenerTask::ParseQuery(std::string_view query) {
   QueryDictionary out;

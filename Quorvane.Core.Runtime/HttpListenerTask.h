@@ -13,6 +13,7 @@
 #include <stop_token>
 #include <string>
 
+#include "HttpListenerLimits.h"
 #include "engine/async/Task.h"
 
 namespace Quorvane {
@@ -44,6 +45,9 @@ class HttpListenerTask {
 
   // Servers not yet wound down (each ends in the background after its stop). For tests.
   static int LiveServers();
+  // The limits of listeners started from now on (tests, tools).
+  static void SetLimits(const Core::HttpServerLimits& limits);
+  static Core::HttpServerLimits Limits();
 };
 
 }  // namespace Quorvane
