@@ -134,6 +134,7 @@ TEST_F(MnThreadTest, APriorityOutsideTheFiveLevelsIsRefusedBeforeAnythingRuns) {
 // Without the right to raise a thread's priority the request is refused; that is said once,
 // not for every thread. Run in a child process that gives up root's rights first.
 TEST_F(MnThreadTest, ARefusedPriorityIsLoggedOncePerLevel) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the fixture has started threads
   EXPECT_EXIT(
       {
         if (::geteuid() == 0 && ::setresuid(65534, 65534, 65534) != 0) std::_Exit(3);

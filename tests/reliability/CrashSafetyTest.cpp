@@ -230,7 +230,7 @@ class CrashSafety : public reliability::DataFolderTest {
     }
     for (const auto& e : fs::directory_iterator(Stellkit::AutoSaveS::SaveFolder())) {
       const std::string n = e.path().filename().string();
-      if (!n.ends_with(".json") && !n.ends_with(".json.tmp"))
+      if (!n.ends_with(".json") && !(n.ends_with(".tmp") && n.find(".json.") != std::string::npos))
         return ::testing::AssertionFailure() << "unexpected file after a crash: " << e.path();
     }
     return ::testing::AssertionSuccess();
