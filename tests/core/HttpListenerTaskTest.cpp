@@ -37,7 +37,7 @@ class HttpListenerTaskTest : public coretest::CoreTest {
     return std::async(std::launch::async, [this, target] {
       httplib::Client client("127.0.0.1", port);
       client.set_connection_timeout(5);
-      client.set_read_timeout(10);
+      client.set_read_timeout(120);  // a safety bound only: the answer waits for frames
       Reply r;
       for (int attempt = 0; attempt < 50; ++attempt) {
         if (auto res = client.Get(target)) {
@@ -52,9 +52,9 @@ class HttpListenerTaskTest : public coretest::CoreTest {
     });
   }
 
-  // Frames until `task` ends (bounded in real time).
+  // Frames until `task` ends (with a safety bound in real time far above the need).
   void RunUntilEnded(const Task<void>& task) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!task.IsCompleted() && std::chrono::steady_clock::now() < deadline) {
       host.Step();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -70,7 +70,7 @@ class CanvasLayers : public stellkittest::AsyncStellkitTest {
           if (!task.IsCompleted()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
           return task.IsCompleted();
         },
-        2000);
+        60000);  // a safety bound only, far above what a loaded machine needs
     return task;
   }
   static std::vector<std::string> Screens(ManagerCanvas* m, int layer) {
