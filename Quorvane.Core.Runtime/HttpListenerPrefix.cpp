@@ -20,16 +20,21 @@ int HexDigit(char c) {
   return -1;
 }
 
-// 127.0.0.0/8, ::1 and the IPv4-mapped form of a 127 address.
-bool IsLoopbackLiteral(const std::string& host) {
+// 127.0.0.0/8, ::1 and the IPv4-mapped form of a 127 address, in their usual spelling; none
+// for any other host.
+std::optional<std::string> LoopbackLiteral(const std::string& host) {
+  char text[INET6_ADDRSTRLEN] = {};
   in_addr v4{};
-  if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) {
+    if ((ntohl(v4.s_addr) >> 24) != 127) return std::nullopt;
+    return std::string(::inet_ntop(AF_INET, &v4, text, sizeof text));
+  }
   in6_addr v6{};
   if (::inet_pton(AF_INET6, host.c_str(), &v6) == 1) {
-    if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
-    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+    if (!IN6_IS_ADDR_LOOPBACK(&v6) && !(IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127)) return std::nullopt;
+    return std::string(::inet_ntop(AF_INET6, &v6, text, sizeof text));
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -37,6 +42,8 @@ bool IsLoopbackLiteral(const std::string& host) {
 ListenerPrefix ParseListenerPrefix(const std::string& url) {
   const std::string scheme = "http://";
   if (url.compare(0, scheme.size(), scheme) != 0) Refuse("only http:// prefixes are served", url);
+  // The address is handed on as a C string: a NUL would cut it short to something else.
+  if (url.find('\0') != std::string::npos) Refuse("a NUL in the prefix", url);
   const size_t hostStart = scheme.size();
   const size_t slash = url.find('/', hostStart);
   if (slash == std::string::npos || url.back() != '/') Refuse("a prefix ends with '/'", url);
@@ -68,7 +75,7 @@ ListenerPrefix ParseListenerPrefix(const std::string& url) {
   }
 
   if (host == "localhost") p.bindHost = "127.0.0.1";
-  else if (IsLoopbackLiteral(host)) p.bindHost = host;
+  else if (auto literal = LoopbackLiteral(host)) p.bindHost = *literal;
   else Refuse("the host must be localhost or a loopback address (the listener serves this device only)", url);
 
   const auto path = NormalizeRequestPath(url.substr(slash));
@@ -125,6 +132,11 @@ std::string_view QueryOfTarget(std::string_view target) {
   if (q == std::string_view::npos) return {};
   std::string_view query = target.substr(q + 1);
   return query.substr(0, query.find('#'));
+}
+
+std::optional<std::string> QueryOnPrefix(std::string_view target, std::string_view prefixPath) {
+  if (!TargetUnderPrefix(target, prefixPath)) return std::nullopt;
+  return std::string(QueryOfTarget(target));
 }
 
 }  // namespace Quorvane::Core

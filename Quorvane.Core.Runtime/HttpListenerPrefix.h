@@ -31,4 +31,7 @@ bool TargetUnderPrefix(std::string_view target, std::string_view prefixPath);
 // What follows the first '?' of a request target, up to any '#'; empty without one.
 std::string_view QueryOfTarget(std::string_view target);
 
+// The query of a request for the listener: set when the target lies under the prefix.
+std::optional<std::string> QueryOnPrefix(std::string_view target, std::string_view prefixPath);
+
 }  // namespace Quorvane::Core

@@ -79,12 +79,13 @@ struct ListenerCore {
   // A connection's thread.
   httplib::Server::HandlerResponse Serve(const httplib::Request& req, httplib::Response& res) {
     const std::string& target = req.target.empty() ? req.path : req.target;
-    if (!Core::TargetUnderPrefix(target, path)) {
+    auto query = Core::QueryOnPrefix(target, path);
+    if (!query) {
       res.status = 404;  // not under the prefix: not ours, and the wait goes on
       return httplib::Server::HandlerResponse::Handled;
     }
     auto context = std::make_shared<Context>();
-    context->query = std::string(Core::QueryOfTarget(target));
+    context->query = std::move(*query);
     auto closed = context->closed.get_future();
     {
       std::lock_guard lock(mutex);

@@ -199,6 +199,7 @@ TEST(HttpListenerPrefix, AcceptsLoopbackHostsOnly) {
       {"http://127.0.0.1:8080/cb/", "127.0.0.1", 8080, "/cb/"},
       {"http://127.5.6.7:81/a/./b/", "127.5.6.7", 81, "/a/b/"},
       {"http://[::1]:82/x/", "::1", 82, "/x/"},
+      {"http://[0:0::1]:84/", "::1", 84, "/"},
       {"http://[::ffff:127.0.0.1]:83/", "::ffff:127.0.0.1", 83, "/"},
       {"http://0.0.0.0:80/", nullptr, 0, nullptr},
       {"http://[::]:80/", nullptr, 0, nullptr},
@@ -210,6 +211,7 @@ TEST(HttpListenerPrefix, AcceptsLoopbackHostsOnly) {
       {"http://[::1/", nullptr, 0, nullptr},
       {"http://localhost/?q=1/", nullptr, 0, nullptr},
   };
+  EXPECT_THROW(Core::ParseListenerPrefix(std::string("http://[::1\0\0]:80/", 18)), std::invalid_argument);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     if (!c.bindHost) {
