@@ -249,9 +249,12 @@ void AutoSaveS::Save() {
   std::string error;
   if (!WriteAtomically(file, text, error)) {
     // The values stay in memory and go out with the next save.
-    Log::Error(name + ":Save:" + file.string() + ": " + error, this);
+    ++failedSaves_;
+    if (!savesFailing_) Log::Error(name + ":Save:" + file.string() + ": " + error, this);
+    savesFailing_ = true;
     return;
   }
+  savesFailing_ = false;
   // Only now is the legacy file redundant.
   const fs::path legacy = legacySavePath();
   if (IsFile(legacy)) {
