@@ -45,6 +45,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowedOptions& settings, st
   options.frames = settings.frames;
   options.screenshot = settings.screenshot;
   options.safeAreaInsets = settings.safeAreaInsets;
+  options.vsync = settings.vsync;
+  options.fixedDt = settings.fixedDt;
   if (!options.screenshot.empty() && options.frames <= 0) options.frames = 60;
   if (settings.size) {
     options.width = settings.size->first;

@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/window/FrameCost.h"
+
 #include <algorithm>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -445,6 +447,7 @@ void GlRenderer::DrawShadowMap(const DrawList& list, const glm::mat4& lightViewP
     glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(mvp));
     glBindVertexArray(m->vao);
     glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -458,6 +461,7 @@ void GlRenderer::DrawSky(const DrawLight& light) {
   SetVec3(skyProgram_, "uHorizon", light.skyHorizon);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
   glDepthMask(GL_TRUE);
 }
 
@@ -508,6 +512,7 @@ void GlRenderer::DrawView(const DrawList& list, const engine::window::DrawView& 
     glBindVertexArray(m->vao);
     glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats_.meshesDrawn;
+    ++stats_.drawCalls;
   };
 
   // Opaque first, then see-through meshes far to near without writing depth.
@@ -569,6 +574,7 @@ void GlRenderer::DrawWorldUi(const DrawList& list, const engine::window::DrawVie
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint32_t)));
     ++stats_.worldUiBatchesDrawn;
+    ++stats_.drawCalls;
   }
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(0);
@@ -594,12 +600,14 @@ void GlRenderer::DrawBillboards(const DrawList& list, const engine::window::Draw
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sorted.size() * sizeof(DrawBillboard)), sorted.data(), GL_STREAM_DRAW);
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(sorted.size()));
   stats_.billboardsDrawn += static_cast<int>(sorted.size());
+  ++stats_.drawCalls;
   glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::Render(const DrawList& list, int width, int height) {
   stats_ = {};
   if (!ready_ || width <= 0 || height <= 0) return;
+  const double cpuStart = ThreadCpuMs();
   ++frame_;
   glm::mat4 lightViewProj = LightViewProjection(list);
   DrawShadowMap(list, lightViewProj);
@@ -613,6 +621,7 @@ void GlRenderer::Render(const DrawList& list, int width, int height) {
   glUseProgram(0);
   CollectUnusedMeshes();
   textures_.EndFrame();
+  stats_.submitCpuMs = ThreadCpuMs() - cpuStart;
 }
 
 }  // namespace engine::window

@@ -31,9 +31,11 @@ class GlRenderer {
   const std::string& error() const { return error_; }
 
   struct Stats {
-    int meshesDrawn = 0;
+    int meshesDrawn = 0;  // mesh instances in the lit passes
     int billboardsDrawn = 0;
     int worldUiBatchesDrawn = 0;
+    int drawCalls = 0;         // every glDraw* call of the frame, the shadow pass included
+    double submitCpuMs = 0;    // this thread's CPU time inside the GL calls of the frame
   };
   const Stats& lastStats() const { return stats_; }
   // GPU copies of textures, shared with the interface drawing.

@@ -26,6 +26,8 @@ struct WindowedOptions {
   std::optional<std::pair<int, int>> size;  // drawable size in pixels to ask for
   // The window's own pointer, touch and focus events never reach the game (a script plays).
   bool scripted = false;
+  bool vsync = true;
+  float fixedDt = 0.0f;  // game time per frame; 0: the real time between frames
 };
 
 // An open window with every windowed backend installed: renderer, interface drawing, debug
