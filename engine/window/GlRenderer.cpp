@@ -675,6 +675,14 @@ void GlRenderer::Prepare(const DrawList& list, const glm::mat4& lightViewProj) {
     out.color = list.items[i].color;
     out.normalMat = normalOf(i);
   };
+  // Near to far for the first camera, so that the depth test rejects hidden fragments before
+  // they are shaded; the depth test alone decides what shows.
+  if (!list.views.empty()) {
+    const glm::vec3 eye = list.views.front().position;
+    std::vector<float> d(n, 0.0f);
+    for (size_t i : opaque) d[i] = glm::distance(glm::vec3(list.items[i].model[3]), eye);
+    std::stable_sort(opaque.begin(), opaque.end(), [&](size_t a, size_t b) { return d[a] < d[b]; });
+  }
   group(opaque, [&](size_t i) { return Key{res[i].mesh, res[i].texture}; }, lit, opaqueBatches_);
 
   for (size_t v = 0; v < list.views.size(); ++v) {
