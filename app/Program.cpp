@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "AutoSaveS.h"
 #include "DataFolderLock.h"
 #include "SaveTroubleNotice.h"
 #include "StopRequest.h"
@@ -366,6 +367,12 @@ int Run(int argc, char** argv) {
     }
     int hostCode = RunWindowed(window, boot);
     ReportStopSignal();
+    // The bot's summary says it for a scripted run; a player's game says it here.
+    if (const int failed = Stellkit::AutoSaveS::failedSaves(); !session && failed > 0) {
+      std::fprintf(stderr, "zarnick: %d save%s failed (data folder %s): this game's progress is not kept\n", failed,
+                   failed == 1 ? "" : "s", dataFolder.c_str());
+      if (code == 0) code = 1;
+    }
     return hostCode != 0 ? hostCode : code;
 #else
     std::fprintf(stderr, "zarnick: this build has no window; run with --headless\n");
