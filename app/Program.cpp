@@ -209,8 +209,9 @@ void ApplyHelpConventions(CLI::App& cli, const std::string& assetsDefault) {
     o->option_text(known != metavars.end() ? known->second : type == "INT" || type == "UINT" ? "N" : type);
   }
   cli.footer(
-      "Exit status: 0 when the game ran; 2 for a wrong flag or no display; 1 when it could not start\n"
-      "otherwise (e.g. no assets).");
+      "Exit status: 0 when the game ran (also when SIGTERM or SIGINT ended it); 2 for a wrong flag, no\n"
+      "display or a data folder another zarnick is using; 1 when it could not start otherwise (e.g. no\n"
+      "assets, no level to play) or its progress could not be saved.");
 }
 
 // A run ended by a signal ended as asked: one line says so, and the exit code is the run's own.
