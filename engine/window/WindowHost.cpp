@@ -333,8 +333,10 @@ bool WindowHost::Step() {
   uint64_t now = SDL_GetPerformanceCounter();
   double dt = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
   lastCounter_ = now;
-  Engine::Frame(static_cast<float>(dt));  // clamped to Time::maximumDeltaTime inside
+  Engine::Frame(options_.fixedDt > 0 ? options_.fixedDt : static_cast<float>(dt));  // clamped to Time::maximumDeltaTime inside
+  const double swapStart = ThreadCpuMs();
   SDL_GL_SwapWindow(window_);
+  frameCost_.driverCpuMs += ThreadCpuMs() - swapStart;
   ++framesRendered_;
 
   bool lastFrame = options_.frames > 0 && framesRendered_ >= options_.frames;
@@ -365,6 +367,9 @@ void WindowHost::RenderFrame() {
   // (an exception between NewFrame and Render would leave ImGui mid-frame).
   for (auto& source : drawSources_) Guarded([&] { source(drawList_); });
   renderer_.Render(drawList_, pixelWidth_, pixelHeight_);
+  frameCost_ = {};
+  frameCost_.drawCalls = renderer_.lastStats().drawCalls;
+  frameCost_.driverCpuMs = renderer_.lastStats().submitCpuMs;
 
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
@@ -372,14 +377,20 @@ void WindowHost::RenderFrame() {
   ImGui::NewFrame();
   for (auto& overlay : overlays_) Guarded(overlay);
   ImGui::Render();
+  const double overlayStart = ThreadCpuMs();
   glViewport(0, 0, pixelWidth_, pixelHeight_);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  const ImDrawData* overlay = ImGui::GetDrawData();
+  for (int i = 0; i < overlay->CmdListsCount; ++i)
+    for (const ImDrawCmd& cmd : overlay->CmdLists[i]->CmdBuffer) frameCost_.overlayDrawCalls += cmd.UserCallback ? 0 : 1;
+  frameCost_.drawCalls += frameCost_.overlayDrawCalls;
 
   bool lastFrame = options_.frames > 0 && framesRendered_ + 1 >= options_.frames;
   if (captureNext_ || (!options_.screenshot.empty() && lastFrame)) {
     capture_ = ReadFramebuffer(pixelWidth_, pixelHeight_);
     captureNext_ = false;
   }
+  frameCost_.driverCpuMs += ThreadCpuMs() - overlayStart;
 }
 
 }  // namespace engine::window
