@@ -58,7 +58,7 @@ class ProgramTest : public ::testing::Test {
       if (!drop) env.push_back(kv);
     }
     env.insert(env.end(), set.begin(), set.end());
-    std::vector<std::string> argv{ZARNICK_PROGRAM};
+    std::vector<std::string> argv{program.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     auto ptrs = [](std::vector<std::string>& v) {
       std::vector<char*> p;
@@ -92,6 +92,7 @@ class ProgramTest : public ::testing::Test {
   std::string DataDir() const { return (dir / "data").string(); }
 
   fs::path dir;
+  fs::path program = ZARNICK_PROGRAM;  // the program Run starts
 };
 
 inline int Lines(const std::string& text) {
