@@ -601,6 +601,8 @@ bool Assets::LoadScene(std::string_view name) {
   return LoadSceneFile(file);
 }
 
+std::string Assets::FileLabel(const fs::path& file) { return Label(file); }
+
 const std::vector<std::string>& Assets::Errors() { return St().errors; }
 void Assets::ClearErrors() { St().errors.clear(); }
 

@@ -5,7 +5,10 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -17,6 +20,49 @@
 
 namespace engine::window {
 namespace {
+
+// A window the X server destroyed (another client killed it, the session tore it down) makes
+// every later request on it fail with BadWindow or BadDrawable, and Xlib's default handler ends
+// the process with exit 1 at the first of them. The handler below notes those two instead, so
+// that the frame loop ends the game as for a closed window; every other X error still goes to
+// the handler it replaced. It stays for the life of the process: tearing down a window that is
+// already gone raises the same errors once more. Xlib is reached through the copy SDL loaded
+// (its header is not included: its macros, None and Bool among them, collide with ours).
+struct XErrorEventView {  // Xlib's XErrorEvent
+  int type;
+  void* display;
+  unsigned long resourceid;
+  unsigned long serial;
+  unsigned char error_code;
+  unsigned char request_code;
+  unsigned char minor_code;
+};
+using XErrorHandlerFn = int (*)(void*, XErrorEventView*);
+constexpr unsigned char kBadWindow = 3, kBadDrawable = 9;
+std::atomic<bool> windowGone{false};
+XErrorHandlerFn previousXErrorHandler = nullptr;
+
+int OnXError(void* display, XErrorEventView* e) {
+  if (e->error_code == kBadWindow || e->error_code == kBadDrawable) {
+    windowGone = true;
+    return 0;
+  }
+  return previousXErrorHandler ? previousXErrorHandler(display, e) : 0;
+}
+
+void InstallXErrorHandler() {
+  static bool installed = false;
+  if (installed) return;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);  // loaded only when SDL drives X11
+  if (!x11) return;
+  using SetHandler = XErrorHandlerFn (*)(XErrorHandlerFn);
+  auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"));
+  if (set) {
+    previousXErrorHandler = set(OnXError);
+    installed = true;
+  }
+  dlclose(x11);  // NOLOAD took a reference of its own; SDL's keeps the library mapped
+}
 
 template <class F>
 void Guarded(F&& f) {
@@ -90,6 +136,8 @@ bool WindowHost::Open(const WindowOptions& options) {
     return false;
   }
   SDL_GL_MakeCurrent(window_, gl_);
+  InstallXErrorHandler();
+  windowGone = false;
   if (epoxy_gl_version() < 33) {
     error_ = "the display offers OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." +
              std::to_string(epoxy_gl_version() % 10) + ", 3.3 core is needed";
@@ -274,6 +322,10 @@ void WindowHost::FeedTouchToImGui() {
 bool WindowHost::Step() {
   if (!window_) return false;
   PumpEvents();
+  if (windowGone.exchange(false)) {
+    Log::Warning("the window was destroyed by the display server; the game ends");
+    closeRequested_ = true;
+  }
   if (closeRequested_) Application::Quit();  // raises quitting once, before the host stops
   if (Application::QuitRequested()) return false;
   UpdateScreen();

@@ -54,7 +54,7 @@ TEST_F(ProgramTest, AMissingOrUnusableModuleIsOneLineNamingItsPathAndExitCodeOne
   if (!ZARNICK_PROGRAM_WINDOWED) GTEST_SKIP() << "built without the window";
   const fs::path bin = dir / "tree" / "bin";
   fs::create_directories(bin);
-  program = bin / "zarnick";
+  const fs::path program = bin / "zarnick";
   std::error_code ec;
   fs::create_hard_link(ZARNICK_PROGRAM, program, ec);
   if (ec) fs::copy_file(ZARNICK_PROGRAM, program);
@@ -80,7 +80,8 @@ TEST_F(ProgramTest, AMissingOrUnusableModuleIsOneLineNamingItsPathAndExitCodeOne
       fs::copy_file(c.copyOf, module);
     }
     // A display is set, so only the module stands in the way of a window.
-    Outcome o = Run({"--frames", "1", "--data-dir", DataDir(), "--assets", ZARNICK_TEST_ASSETS}, {}, {"DISPLAY=:0"});
+    Outcome o =
+        RunCommand({program, "--frames", "1", "--data-dir", DataDir(), "--assets", ZARNICK_TEST_ASSETS}, {}, {"DISPLAY=:0"});
     EXPECT_EQ(o.code, 1) << c.what << ": " << o.err;
     EXPECT_EQ(Lines(o.err), 1) << c.what << ": " << o.err;
     EXPECT_NE(o.err.find(module.string()), std::string::npos) << c.what << ": " << o.err;
@@ -88,7 +89,7 @@ TEST_F(ProgramTest, AMissingOrUnusableModuleIsOneLineNamingItsPathAndExitCodeOne
     EXPECT_NE(o.err.find("--headless"), std::string::npos) << c.what << ": " << o.err;
   }
   // Headless, the same copy needs no module at all.
-  Outcome o = Run({"--headless", "--frames", "1", "--data-dir", DataDir(), "--assets", ZARNICK_TEST_ASSETS});
+  Outcome o = RunCommand({program, "--headless", "--frames", "1", "--data-dir", DataDir(), "--assets", ZARNICK_TEST_ASSETS});
   EXPECT_EQ(o.code, 0) << o.err;
 }
 
