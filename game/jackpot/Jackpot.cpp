@@ -49,7 +49,7 @@ void Jackpot::WatchRowEnd() {
   if (!runner) runner = engine::FindObjectOfType<PlayerTrigger>();
   if (!runner || runner->transform()->position().z < ColliderExtentOf(last->gameObject()).zMax) return;
   rowEndReached = true;
-  runner.get()->EndRun(last);
+  runner->EndRun(last);
 }
 
 void Jackpot::ShowSign(bool show) {
