@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/window/X11Connection.h"
 
 namespace engine::window {
 namespace {
@@ -137,6 +138,7 @@ bool WindowHost::Open(const WindowOptions& options) {
   }
   SDL_GL_MakeCurrent(window_, gl_);
   InstallXErrorHandler();
+  x11Display_ = X11DisplayOf(window_);
   windowGone = false;
   if (epoxy_gl_version() < 33) {
     error_ = "the display offers OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." +
@@ -218,6 +220,11 @@ void WindowHost::Close() {
   }
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
+  // The errors of tearing down a window the server already destroyed arrive asynchronously;
+  // SDL puts Xlib's default handler (which exits) back before it closes the connection, so
+  // they are taken in here, while ours is installed.
+  SyncX11(x11Display_);
+  x11Display_ = nullptr;
   if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   sdlStarted_ = false;
   if (current_ == this) {

@@ -101,6 +101,7 @@ class WindowHost {
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
+  void* x11Display_ = nullptr;  // the window's X connection, when SDL drives X11
   SDL_GLContext gl_ = nullptr;
   bool imgui_ = false;
   bool sdlStarted_ = false;
