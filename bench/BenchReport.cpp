@@ -65,6 +65,22 @@ struct Results {
     return nullptr;
   }
 
+  // An aggregate other than the median ("_cv", "_stddev"), with the same handling of options.
+  const Json* FindAggregate(const std::string& name, const std::string& suffix) const {
+    if (auto it = byName.find(name + suffix); it != byName.end()) return &it->second;
+    for (const auto& [key, b] : byName)
+      if (key.rfind(name + "/", 0) == 0 && key.size() > suffix.size() &&
+          key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return &b;
+    return nullptr;
+  }
+  // The spread of the repetitions' CPU times: their coefficient of variation, as a fraction.
+  std::optional<double> Spread(const std::string& name) const {
+    const Json* b = FindAggregate(name, "_cv");
+    if (!b || !b->contains("cpu_time") || !(*b)["cpu_time"].is_number()) return std::nullopt;
+    return (*b)["cpu_time"].get<double>();
+  }
+
   static double ToNs(double v, const std::string& unit) {
     if (unit == "us") return v * 1e3;
     if (unit == "ms") return v * 1e6;
@@ -99,6 +115,14 @@ std::string Times(double r) {
   char buf[32];
   std::snprintf(buf, sizeof buf, r >= 100 ? "%.0fx" : "%.2fx", r);
   return buf;
+}
+
+// "24.8 ms +- 9 %": a median with the spread of its repetitions, when there were several.
+std::string WithSpread(const std::string& value, std::optional<double> cv) {
+  if (!cv) return value;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, " +- %.0f %%", *cv * 100.0);
+  return value + buf;
 }
 
 std::string MachineLine() {
@@ -218,15 +242,22 @@ std::vector<Row> Build(const Results& r) {
   if (auto t = r.Ns("BM_FullLevel")) {
     auto realTime = r.Counter("BM_FullLevel", "level_seconds");
     const double speed = realTime ? *realTime * 1e9 / *t : 0;
-    rows.push_back({"Full level simulated headless vs real time", Time(*t), realTime ? Fmt(*realTime, "s") : "", Times(speed),
-                    ">= 1000x real time", speed >= 1000});
+    rows.push_back({"Full level simulated headless vs real time", WithSpread(Time(*t), r.Spread("BM_FullLevel")),
+                    realTime ? Fmt(*realTime, "s") + " of play" : "", Times(speed), ">= 1000x real time", speed >= 1000});
   } else {
     rows.push_back({"Full level simulated headless vs real time", "not built", "", "", ">= 1000x real time", std::nullopt});
   }
-  if (auto t = r.Ns("BM_StressFrame"))
-    rows.push_back({"Stress frame: 2,000 flying buttons + 500 seated presses", Time(*t), "16.7 ms", Times(*t / 16.7e6), "<= 2 ms",
+  if (auto t = r.Ns("BM_StressFrame")) {
+    // The baseline is the same scene's own frame without the extra buttons, measured beside it.
+    auto base = r.Ns("BM_LevelFrame");
+    rows.push_back({"Stress frame: 2,000 flying buttons + 500 seated presses vs the level's own frame",
+                    WithSpread(Time(*t), r.Spread("BM_StressFrame")),
+                    base ? WithSpread(Time(*base), r.Spread("BM_LevelFrame")) : "", base ? Times(*t / *base) : "", "<= 2 ms",
                     *t <= 2e6});
-  else rows.push_back({"Stress frame: 2,000 flying buttons + 500 seated presses", "not built", "", "", "<= 2 ms", std::nullopt});
+  } else {
+    rows.push_back({"Stress frame: 2,000 flying buttons + 500 seated presses vs the level's own frame", "not built", "", "",
+                    "<= 2 ms", std::nullopt});
+  }
   return rows;
 }
 

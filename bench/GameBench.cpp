@@ -7,6 +7,8 @@
 // Stress frame: one frame of the Main scene with 2,000 buttons in flight and 500 buttons
 // seated in gate sockets, each pressed by its socket's hand. The extra objects stand off the
 // road, so the level itself is as loaded; flights are long enough to last the whole run.
+// Its baseline is measured beside it: one frame of the same scene in the same state without
+// the extra buttons and gates (BM_LevelFrame), so the row shows what the 2,500 buttons cost.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -210,7 +212,21 @@ void BM_StressFrame(benchmark::State& state) {
 
 }  // namespace
 
+// The stress frame's baseline: the Main scene loaded and waiting for its first touch, as the
+// stress frame's level is, without the extra buttons and gates.
+void BM_LevelFrame(benchmark::State& state) {
+  GameWorld world;
+  std::string error;
+  if (!world.LoadMain(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  world.host.RunSeconds(1.0f);
+  for ([[maybe_unused]] auto _ : state) world.host.Step();
+}
+
 BENCHMARK(BM_FullLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StressFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
