@@ -92,10 +92,9 @@ class GameWorld {
   fs::path dir_;
 };
 
-bool WinShown() {
-  auto* ui = engine::FindObjectOfType<UIManager>();
-  return ui && ui->winPanel && ui->winPanel->gameObject()->activeSelf();
-}
+// Found once per level, outside the timed part: a scene-wide search each frame would be the
+// benchmark's own cost, not the game's.
+bool WinShown(const UIManager* ui) { return ui && ui->winPanel && ui->winPanel->gameObject()->activeSelf(); }
 
 void BM_FullLevel(benchmark::State& state) {
   GameWorld world;
@@ -107,16 +106,21 @@ void BM_FullLevel(benchmark::State& state) {
       state.SkipWithError(error.c_str());
       return;
     }
+    const UIManager* ui = engine::FindObjectOfType<UIManager>();
+    if (!ui) {
+      state.SkipWithError("the Main scene has no UIManager");
+      return;
+    }
     engine::InputBackend::Tap({270, 300}, 1);
     state.ResumeTiming();
     // A level takes well under a minute; ten are a sure sign it cannot be finished.
     int n = 0;
-    while (!WinShown() && n < 60 * 600) {
+    while (!WinShown(ui) && n < 60 * 600) {
       world.host.Step();
       ++n;
     }
     state.PauseTiming();
-    if (!WinShown()) {
+    if (!WinShown(ui)) {
       state.SkipWithError("the level was not finished");
       return;
     }

@@ -114,8 +114,44 @@ void Canvas::Awake() {
   if (!scaler_) scaler_ = GetComponent<CanvasScaler>();
 }
 
+std::vector<Canvas*>& Canvas::List() {
+  // Never freed: canvases destroyed during static destruction still take themselves off.
+  static auto* list = new std::vector<Canvas*>();
+  return *list;
+}
+
+void Canvas::CloseHoles() {
+  std::vector<Canvas*>& list = List();
+  size_t n = 0;
+  for (Canvas* c : list)
+    if (c) {
+      c->slot_ = n;
+      list[n++] = c;
+    }
+  list.resize(n);
+  holes_ = 0;
+}
+
+const std::vector<Canvas*>& Canvas::All() {
+  CloseHoles();
+  return List();
+}
+
+void Canvas::Unlist() {
+  if (slot_ == kNoSlot) return;
+  std::vector<Canvas*>& list = List();
+  list[slot_] = nullptr;
+  slot_ = kNoSlot;
+  if (++holes_ > 64 && holes_ * 2 > list.size()) CloseHoles();
+}
+
+Canvas::~Canvas() { Unlist(); }  // scenes torn down without disabling
+
 void Canvas::OnEnable() {
-  if (std::find(canvases_.begin(), canvases_.end(), this) == canvases_.end()) canvases_.push_back(this);
+  if (slot_ == kNoSlot) {
+    slot_ = List().size();
+    List().push_back(this);
+  }
   // The canvases at and below this one may have changed between root and element.
   QueueCanvases(transform());
   // Laid out at once, so that code running before the next pass already sees screen pixels.
@@ -123,7 +159,7 @@ void Canvas::OnEnable() {
 }
 
 void Canvas::OnDisable() {
-  std::erase(canvases_, this);
+  Unlist();
   QueueCanvases(transform());
 }
 
@@ -197,17 +233,23 @@ Rect Canvas::pixelRect() const {
 
 void Canvas::UpdateCanvases() {
   // The screen is the one input no element can report: the overlay roots (a handful) are
-  // checked each pass; world-space canvases are skipped on their mode alone.
-  for (Canvas* c : canvases_) {
-    if (c->renderMode != RenderMode::ScreenSpaceOverlay || !c->isRootCanvas()) continue;
-    RectTransform* rt = c->rect_.get();
-    if (rt && !rt->dirty() && c->FitToScreen()) rt->SetDirty();
+  // checked against it each pass.
+  // A canvas's own mode and rectangle are compared with its last layout too (canvases are set
+  // up in code right after they are made); the elements inside say when they change.
+  for (Canvas* c : List()) {
+    RectTransform* rt = c ? c->rect_.get() : nullptr;
+    if (!rt || rt->dirty()) continue;
+    if (c->renderMode == RenderMode::ScreenSpaceOverlay && c->isRootCanvas()) {
+      if (c->FitToScreen()) rt->SetDirty();
+    } else if (c->renderMode != c->laidMode_ || rt->FieldsChanged()) {
+      rt->SetDirty();
+    }
   }
   RectTransform::LayoutQueued();
 }
 
 void Canvas::ForceUpdateCanvases() {
-  for (Canvas* c : std::vector<Canvas*>(canvases_))
+  for (Canvas* c : std::vector<Canvas*>(All()))
     if (c->isRootCanvas()) QueueTree(c->transform());
   UpdateCanvases();
 }

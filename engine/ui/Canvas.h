@@ -80,18 +80,28 @@ class Canvas : public Behaviour {
   // Lays out every element of every active canvas now, queued or not (parents before children).
   static void ForceUpdateCanvases();
   // Enabled, active canvases in enabling order.
-  static const std::vector<Canvas*>& All() { return canvases_; }
+  static const std::vector<Canvas*>& All();
 
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  ~Canvas() override;
 
  private:
   friend class RectTransform;
   friend class CanvasScaler;
   // Overlay root: pose, scale and rectangle fields of the screen; true when any had to change.
   bool FitToScreen();
-  static inline std::vector<Canvas*> canvases_;
+  // Enabled canvases in enabling order. Pooled labels come and go by the hundred per second,
+  // so a canvas leaves a hole at its slot (closed up now and then, keeping the order) instead
+  // of a search and a shift of the whole list.
+  static std::vector<Canvas*>& List();
+  static void CloseHoles();
+  static inline size_t holes_ = 0;
+  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  size_t slot_ = kNoSlot;
+  RenderMode laidMode_ = RenderMode::ScreenSpaceOverlay;  // the mode its last layout used
+  void Unlist();
   Ref<RectTransform> rect_;
   Ref<CanvasScaler> scaler_;
   mutable uint64_t rootKnownAt_ = 0;  // the structure version isRoot_ was found at

@@ -58,6 +58,11 @@ void RectTransform::SetSizeDelta(glm::vec2 v) {
   if (sizeDelta != v) sizeDelta = v, SetDirty();
 }
 
+bool RectTransform::FieldsChanged() const {
+  return !laidOut_ || anchorMin != laidAnchorMin_ || anchorMax != laidAnchorMax_ || pivot != laidPivot_ ||
+         anchoredPosition != laidAnchored_ || sizeDelta != laidSizeDelta_;
+}
+
 Rect RectTransform::rect() const {
   const glm::vec2 size = laidOut_ ? size_ : sizeDelta;
   return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
@@ -113,6 +118,7 @@ bool RectTransform::Layout(const Rect* parentRect) {
   if (!parentRect) {
     size_ = sizeDelta;
     sync_.valid = false;
+    Remember();
     return first || size_ != oldSize;
   }
   if (sync_.valid) {
@@ -131,7 +137,16 @@ bool RectTransform::Layout(const Rect* parentRect) {
   sync_.anchorMin = anchorMin;
   sync_.anchorMax = anchorMax;
   sync_.pivot = pivot;
+  Remember();
   return first || size_ != oldSize;
+}
+
+void RectTransform::Remember() {
+  laidAnchorMin_ = anchorMin;
+  laidAnchorMax_ = anchorMax;
+  laidPivot_ = pivot;
+  laidAnchored_ = anchoredPosition;
+  laidSizeDelta_ = sizeDelta;
 }
 
 void RectTransform::QueueChildren() {
@@ -142,6 +157,7 @@ void RectTransform::QueueChildren() {
 void RectTransform::LayoutHere() {
   bool resized;
   Canvas* c = canvas_.get();
+  if (c) c->laidMode_ = c->renderMode;
   if (c && c->enabled() && c->renderMode == RenderMode::ScreenSpaceOverlay && c->isRootCanvas()) {
     c->FitToScreen();
     resized = Layout(nullptr);

@@ -12,7 +12,8 @@
 // next layout when it is made or copied, when its parent changes, when the rectangle of its
 // parent changes size, and when code says so with SetDirty(). The fields are plain fields:
 // code that writes them directly calls SetDirty() after (or uses the setters, which do), or
-// lays everything out with Canvas::ForceUpdateCanvases().
+// lays everything out with Canvas::ForceUpdateCanvases(). The rectangle of a canvas itself is
+// compared with its last layout at every pass, so a canvas set up in code needs neither.
 //
 // Both the Transform and anchoredPosition may be written between layouts. A layout tells them
 // apart by what it wrote last time: a Transform moved since then wins (anchoredPosition is
@@ -55,6 +56,8 @@ class RectTransform final : public Component {
   // Queues the element for the next layout (once, however often it is called).
   void SetDirty();
   bool dirty() const { return queued_; }
+  // True when a field differs from what the last layout used (always before the first).
+  bool FieldsChanged() const;
 
   // In the element's local space, relative to its pivot, as of the last layout (before the
   // first: from sizeDelta alone).
@@ -104,9 +107,12 @@ class RectTransform final : public Component {
   // changed.
   void LayoutHere();
   void QueueChildren();
+  void Remember();
 
   glm::vec2 size_{0.0f};
   bool laidOut_ = false;
+  // The fields as the last layout read them (FieldsChanged).
+  glm::vec2 laidAnchorMin_{0.0f}, laidAnchorMax_{0.0f}, laidPivot_{0.0f}, laidAnchored_{0.0f}, laidSizeDelta_{0.0f};
   bool queued_ = false;
   Sync sync_;
   Ref<Canvas> canvas_;
