@@ -76,12 +76,6 @@ struct Results {
         return &b;
     return nullptr;
   }
-  // The spread of the repetitions' CPU times: their coefficient of variation, as a fraction.
-  std::optional<double> Spread(const std::string& name) const {
-    const Json* b = FindAggregate(name, "_cv");
-    if (!b || !b->contains("cpu_time") || !(*b)["cpu_time"].is_number()) return std::nullopt;
-    return (*b)["cpu_time"].get<double>();
-  }
 
   static double ToNs(double v, const std::string& unit) {
     if (unit == "us") return v * 1e3;
@@ -96,9 +90,9 @@ struct Results {
   }
   // Spread over the repetitions, as a fraction (Google Benchmark's coefficient of variation).
   std::optional<double> Cv(const std::string& name) const {
-    auto it = byName.find(name + "_cv");
-    if (it == byName.end() || !it->second.contains("cpu_time") || !it->second["cpu_time"].is_number()) return std::nullopt;
-    return it->second["cpu_time"].get<double>();
+    const Json* b = FindAggregate(name, "_cv");
+    if (!b || !b->contains("cpu_time") || !(*b)["cpu_time"].is_number()) return std::nullopt;
+    return (*b)["cpu_time"].get<double>();
   }
   // "±a % / ±b %" for a measure and its baseline; empty when run once.
   std::string Spread(const std::string& name, const std::string& baseline = "") const {
@@ -135,14 +129,6 @@ std::string Times(double r) {
   char buf[32];
   std::snprintf(buf, sizeof buf, r >= 100 ? "%.0fx" : "%.2fx", r);
   return buf;
-}
-
-// "24.8 ms +- 9 %": a median with the spread of its repetitions, when there were several.
-std::string WithSpread(const std::string& value, std::optional<double> cv) {
-  if (!cv) return value;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, " +- %.0f %%", *cv * 100.0);
-  return value + buf;
 }
 
 std::string MachineLine() {
@@ -297,18 +283,17 @@ std::vector<Row> Build(const Results& r) {
   if (auto t = r.Ns("BM_FullLevel")) {
     auto realTime = r.Counter("BM_FullLevel", "level_seconds");
     const double speed = realTime ? *realTime * 1e9 / *t : 0;
-    rows.push_back({"Full level simulated headless vs real time", WithSpread(Time(*t), r.Spread("BM_FullLevel")),
-                    realTime ? Fmt(*realTime, "s") + " of play" : "", Times(speed), ">= 1000x real time", speed >= 1000});
+    rows.push_back({"Full level simulated headless vs real time", Time(*t), realTime ? Fmt(*realTime, "s") + " of play" : "",
+                    Times(speed), ">= 1000x real time", speed >= 1000, r.Spread("BM_FullLevel")});
   } else {
     rows.push_back({"Full level simulated headless vs real time", "not built", "", "", ">= 1000x real time", std::nullopt});
   }
   if (auto t = r.Ns("BM_StressFrame")) {
     // The baseline is the same scene's own frame without the extra buttons, measured beside it.
     auto base = r.Ns("BM_LevelFrame");
-    rows.push_back({"Stress frame: 2,000 flying buttons + 500 seated presses vs the level's own frame",
-                    WithSpread(Time(*t), r.Spread("BM_StressFrame")),
-                    base ? WithSpread(Time(*base), r.Spread("BM_LevelFrame")) : "", base ? Times(*t / *base) : "", "<= 2 ms",
-                    *t <= 2e6});
+    rows.push_back({"Stress frame: 2,000 flying buttons + 500 seated presses vs the level's own frame", Time(*t),
+                    base ? Time(*base) : "", base ? Times(*t / *base) : "", "<= 2 ms", *t <= 2e6,
+                    r.Spread("BM_StressFrame", base ? "BM_LevelFrame" : "")});
   } else {
     rows.push_back({"Stress frame: 2,000 flying buttons + 500 seated presses vs the level's own frame", "not built", "", "",
                     "<= 2 ms", std::nullopt});
