@@ -192,7 +192,7 @@ bool Canvas::FitToScreen() {
 }
 
 bool Canvas::isRootCanvas() const {
-  // Asked of every canvas twice a frame; the answer holds while the hierarchy stands.
+  // Asked of every overlay canvas at each pass; the answer holds while the hierarchy stands.
   if (rootKnownAt_ == StructureVersion::Current()) return isRoot_;
   isRoot_ = true;
   for (const Transform* t = transform()->parent(); t && isRoot_; t = t->parent())
@@ -233,9 +233,9 @@ Rect Canvas::pixelRect() const {
 
 void Canvas::UpdateCanvases() {
   // The screen is the one input no element can report: the overlay roots (a handful) are
-  // checked against it each pass.
-  // A canvas's own mode and rectangle are compared with its last layout too (canvases are set
-  // up in code right after they are made); the elements inside say when they change.
+  // checked against it each pass. A canvas's own mode and rectangle are compared with its last
+  // layout too (canvases are set up in code right after they are made); the elements inside
+  // say when they change.
   for (Canvas* c : List()) {
     RectTransform* rt = c ? c->rect_.get() : nullptr;
     if (!rt || rt->dirty()) continue;
