@@ -36,6 +36,7 @@ void CanvasSafeArea::ApplySafeNow() {
   safeAreaTransform->anchorMin = {detail::Lerp01(0.0f, s.x / Wc, scale.x), detail::Lerp01(0.0f, s.y / Hc, scale.y)};
   safeAreaTransform->anchorMax = {detail::Lerp01(1.0f, (s.x + s.width) / Wc, scale.width),
                                   detail::Lerp01(1.0f, (s.y + s.height) / Hc, scale.height)};
+  safeAreaTransform->SetDirty();  // the next layout pass takes the new anchors
 }
 
 void CanvasSafeArea::OnValidate() {

@@ -67,6 +67,16 @@ struct Results {
     return nullptr;
   }
 
+  // An aggregate other than the median ("_cv", "_stddev"), with the same handling of options.
+  const Json* FindAggregate(const std::string& name, const std::string& suffix) const {
+    if (auto it = byName.find(name + suffix); it != byName.end()) return &it->second;
+    for (const auto& [key, b] : byName)
+      if (key.rfind(name + "/", 0) == 0 && key.size() > suffix.size() &&
+          key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return &b;
+    return nullptr;
+  }
+
   static double ToNs(double v, const std::string& unit) {
     if (unit == "us") return v * 1e3;
     if (unit == "ms") return v * 1e6;
@@ -80,9 +90,9 @@ struct Results {
   }
   // Spread over the repetitions, as a fraction (Google Benchmark's coefficient of variation).
   std::optional<double> Cv(const std::string& name) const {
-    auto it = byName.find(name + "_cv");
-    if (it == byName.end() || !it->second.contains("cpu_time") || !it->second["cpu_time"].is_number()) return std::nullopt;
-    return it->second["cpu_time"].get<double>();
+    const Json* b = FindAggregate(name, "_cv");
+    if (!b || !b->contains("cpu_time") || !(*b)["cpu_time"].is_number()) return std::nullopt;
+    return (*b)["cpu_time"].get<double>();
   }
   // "±a % / ±b %" for a measure and its baseline; empty when run once.
   std::string Spread(const std::string& name, const std::string& baseline = "") const {
@@ -273,15 +283,21 @@ std::vector<Row> Build(const Results& r) {
   if (auto t = r.Ns("BM_FullLevel")) {
     auto realTime = r.Counter("BM_FullLevel", "level_seconds");
     const double speed = realTime ? *realTime * 1e9 / *t : 0;
-    rows.push_back({"Full level simulated headless vs real time", Time(*t), realTime ? Fmt(*realTime, "s") : "", Times(speed),
-                    ">= 1000x real time", speed >= 1000});
+    rows.push_back({"Full level simulated headless vs real time", Time(*t), realTime ? Fmt(*realTime, "s") + " of play" : "",
+                    Times(speed), ">= 1000x real time", speed >= 1000, r.Spread("BM_FullLevel")});
   } else {
     rows.push_back({"Full level simulated headless vs real time", "not built", "", "", ">= 1000x real time", std::nullopt});
   }
-  if (auto t = r.Ns("BM_StressFrame"))
-    rows.push_back({"Stress frame: 2,000 flying buttons + 500 seated presses", Time(*t), "16.7 ms", Times(*t / 16.7e6), "<= 2 ms",
-                    *t <= 2e6});
-  else rows.push_back({"Stress frame: 2,000 flying buttons + 500 seated presses", "not built", "", "", "<= 2 ms", std::nullopt});
+  if (auto t = r.Ns("BM_StressFrame")) {
+    // The baseline is the same scene's own frame without the extra buttons, measured beside it.
+    auto base = r.Ns("BM_LevelFrame");
+    rows.push_back({"Stress frame: 2,000 flying buttons + 500 seated presses vs the level's own frame", Time(*t),
+                    base ? Time(*base) : "", base ? Times(*t / *base) : "", "<= 2 ms", *t <= 2e6,
+                    r.Spread("BM_StressFrame", base ? "BM_LevelFrame" : "")});
+  } else {
+    rows.push_back({"Stress frame: 2,000 flying buttons + 500 seated presses vs the level's own frame", "not built", "", "",
+                    "<= 2 ms", std::nullopt});
+  }
   return rows;
 }
 

@@ -7,6 +7,8 @@
 // Stress frame: one frame of the Main scene with 2,000 buttons in flight and 500 buttons
 // seated in gate sockets, each pressed by its socket's hand. The extra objects stand off the
 // road, so the level itself is as loaded; flights are long enough to last the whole run.
+// Its baseline is measured beside it: one frame of the same scene in the same state without
+// the extra buttons and gates (BM_LevelFrame), so the row shows what the 2,500 buttons cost.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -90,10 +92,9 @@ class GameWorld {
   fs::path dir_;
 };
 
-bool WinShown() {
-  auto* ui = engine::FindObjectOfType<UIManager>();
-  return ui && ui->winPanel && ui->winPanel->gameObject()->activeSelf();
-}
+// Found once per level, outside the timed part: a scene-wide search each frame would be the
+// benchmark's own cost, not the game's.
+bool WinShown(const UIManager* ui) { return ui && ui->winPanel && ui->winPanel->gameObject()->activeSelf(); }
 
 void BM_FullLevel(benchmark::State& state) {
   GameWorld world;
@@ -105,16 +106,21 @@ void BM_FullLevel(benchmark::State& state) {
       state.SkipWithError(error.c_str());
       return;
     }
+    const UIManager* ui = engine::FindObjectOfType<UIManager>();
+    if (!ui) {
+      state.SkipWithError("the Main scene has no UIManager");
+      return;
+    }
     engine::InputBackend::Tap({270, 300}, 1);
     state.ResumeTiming();
     // A level takes well under a minute; ten are a sure sign it cannot be finished.
     int n = 0;
-    while (!WinShown() && n < 60 * 600) {
+    while (!WinShown(ui) && n < 60 * 600) {
       world.host.Step();
       ++n;
     }
     state.PauseTiming();
-    if (!WinShown()) {
+    if (!WinShown(ui)) {
       state.SkipWithError("the level was not finished");
       return;
     }
@@ -210,7 +216,21 @@ void BM_StressFrame(benchmark::State& state) {
 
 }  // namespace
 
+// The stress frame's baseline: the Main scene loaded and waiting for its first touch, as the
+// stress frame's level is, without the extra buttons and gates.
+void BM_LevelFrame(benchmark::State& state) {
+  GameWorld world;
+  std::string error;
+  if (!world.LoadMain(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  world.host.RunSeconds(1.0f);
+  for ([[maybe_unused]] auto _ : state) world.host.Step();
+}
+
 BENCHMARK(BM_FullLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StressFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

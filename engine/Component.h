@@ -47,6 +47,9 @@ class Component : public Object {
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnTriggerExit(Collider& /*other*/) {}
+  // The object's Transform got another parent (the object itself, not an ancestor): for
+  // components that keep something derived from the parent, such as an interface rectangle.
+  virtual void OnTransformParentChanged() {}
   // Editor-time validation hook; the engine calls it after fields are loaded from an asset.
   virtual void OnValidate() {}
 

@@ -154,6 +154,7 @@ void Transform::AttachTo(Transform* newParent, int index) {
   }
   StructureVersion::Bump();
   MarkDirty();
+  for (const auto& c : gameObject()->components_) c->OnTransformParentChanged();
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {

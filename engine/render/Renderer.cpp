@@ -92,6 +92,20 @@ Bounds MeshRenderer::bounds() const {
   return m->bounds().Transformed(transform()->localToWorldMatrix());
 }
 
+void MeshRenderer::ShowLook(Mesh* mesh, Material* material) {
+  if (!mesh && !material) {
+    SetEnabled(false);
+    return;
+  }
+  if (mesh) {
+    MeshFilter* filter = GetComponent<MeshFilter>();
+    if (!filter) filter = gameObject()->AddComponent<MeshFilter>();
+    if (filter->sharedMesh.get() != mesh) filter->sharedMesh = mesh;
+  }
+  if (material && sharedMaterial() != material) SetSharedMaterial(material);
+  SetEnabled(true);
+}
+
 Mesh* MeshFilter::mesh() const { return sharedMesh.get(); }
 
 }  // namespace engine

@@ -49,15 +49,21 @@ class Renderer : public Behaviour {
   std::vector<std::unique_ptr<Material>> owned_;
 };
 
+class Mesh;
+
 // Draws the mesh of the object's MeshFilter.
 // No fields of its own: the copy is Renderer's, which gives the copy its own materials.
 class MeshRenderer : public Renderer {
  public:
   ENGINE_REFLECT_BODY(MeshRenderer, Renderer)
   Bounds bounds() const override;
-};
 
-class Mesh;
+  // One slot that shows one of several looks (a button's model per value) instead of one
+  // object per look: shows `mesh` (the filter's own when null) in `material` (slot 0's own when
+  // null), or hides the renderer when both are null. Writes only what changes, so showing the
+  // look already shown costs nothing.
+  void ShowLook(Mesh* mesh, Material* material);
+};
 
 // Holds the mesh that the MeshRenderer on the same object draws.
 class MeshFilter : public Component {

@@ -23,59 +23,26 @@ namespace {
 // Layout runs after input is sampled (so the frame's code and hit tests see the current screen)
 // and after the late updates (so the renderer sees what the frame's code changed).
 const bool g_registered [[maybe_unused]] = [] {
-  Engine::AddStageHook(FrameStage::Input, [] { Canvas::ForceUpdateCanvases(); }, 50);
-  Engine::AddStageHook(FrameStage::LateUpdate, [] { Canvas::ForceUpdateCanvases(); }, 100);
+  Engine::AddStageHook(FrameStage::Input, [] { Canvas::UpdateCanvases(); }, 50);
+  Engine::AddStageHook(FrameStage::LateUpdate, [] { Canvas::UpdateCanvases(); }, 100);
   return true;
 }();
 
 bool Near(glm::vec3 a, glm::vec3 b) { return glm::all(glm::lessThanEqual(glm::abs(a - b), glm::vec3(1e-4f))); }
 
-void LayoutTree(Transform* t, const Rect* parentRect) {
-  Rect own;
-  const Rect* forChildren = nullptr;
-  if (RectTransform* rt = t->gameObject()->GetComponent<RectTransform>()) {
-    rt->Layout(parentRect);
-    own = rt->rect();
-    forChildren = &own;
-  }
-  // Inactive children too: pooled elements are placed by code while hidden and must already
-  // have a layout to compare against.
-  for (Transform* child : t->children()) LayoutTree(child, forChildren);
+// Every element under `t`, inactive ones too: pooled elements are placed by code while hidden
+// and must already have a layout to compare against.
+void QueueTree(Transform* t) {
+  if (RectTransform* rt = t->gameObject()->GetComponent<RectTransform>()) rt->SetDirty();
+  for (Transform* child : t->children()) QueueTree(child);
 }
 
-void LayoutRoot(Canvas& canvas) {
-  Transform* t = canvas.transform();
-  RectTransform* rt = canvas.GetComponent<RectTransform>();
-  if (canvas.renderMode == RenderMode::ScreenSpaceOverlay) {
-    if (auto* scaler = canvas.GetComponent<CanvasScaler>(); scaler && scaler->enabled())
-      canvas.scaleFactor = scaler->ComputeScaleFactor({static_cast<float>(Screen::width), static_cast<float>(Screen::height)});
-    if (!(canvas.scaleFactor > 0.0f) || !std::isfinite(canvas.scaleFactor)) canvas.scaleFactor = 1.0f;
-    const float s = canvas.scaleFactor;
-    const glm::vec3 centre(Screen::width * 0.5f, Screen::height * 0.5f, 0.0f);
-    if (!Near(t->position(), centre)) t->SetPosition(centre);
-    if (t->rotation() != glm::quat(1, 0, 0, 0)) t->SetRotation(glm::quat(1, 0, 0, 0));
-    glm::vec3 parentScale = t->parent() ? t->parent()->lossyScale() : glm::vec3(1.0f);
-    for (int i = 0; i < 3; ++i)
-      if (std::abs(parentScale[i]) < 1e-12f) parentScale[i] = 1.0f;
-    const glm::vec3 local = glm::vec3(s) / parentScale;
-    if (!Near(t->localScale(), local)) t->SetLocalScale(local);
-    if (rt) {
-      rt->pivot = glm::vec2(0.5f);
-      rt->anchorMin = rt->anchorMax = glm::vec2(0.0f);
-      rt->sizeDelta = glm::vec2(static_cast<float>(Screen::width), static_cast<float>(Screen::height)) / s;
-    }
-  }
-  if (rt) {
-    // A world-space canvas inside another element takes its place in that element's layout.
-    const RectTransform* parentRt = t->parent() ? t->parent()->gameObject()->GetComponent<RectTransform>() : nullptr;
-    Rect parentRect;
-    if (parentRt && canvas.renderMode == RenderMode::WorldSpace) parentRect = parentRt->rect();
-    rt->Layout(parentRt && canvas.renderMode == RenderMode::WorldSpace ? &parentRect : nullptr);
-    const Rect own = rt->rect();
-    for (Transform* child : t->children()) LayoutTree(child, &own);
-  } else {
-    for (Transform* child : t->children()) LayoutTree(child, nullptr);
-  }
+// The canvases under `t` (and on it): a canvas switched on or off above them turns them from
+// roots into elements or back, which changes their layout and nothing else's.
+void QueueCanvases(Transform* t) {
+  if (Canvas* c = t->gameObject()->GetComponent<Canvas>())
+    if (RectTransform* rt = c->GetComponent<RectTransform>()) rt->SetDirty();
+  for (Transform* child : t->children()) QueueCanvases(child);
 }
 
 // ---------------------------------------------------------------- the walk shared by drawing and hit testing
@@ -114,7 +81,7 @@ void Walk(Transform* t, Canvas* nearest, size_t group, std::vector<Group>& group
 
 // Groups in drawing order: world space first (far to near, then by order), overlay last by order.
 std::vector<Group> CollectGroups() {
-  Canvas::ForceUpdateCanvases();
+  Canvas::UpdateCanvases();
   std::vector<Group> groups;
   for (Canvas* c : std::vector<Canvas*>(Canvas::All())) {
     if (!c->isRootCanvas()) continue;
@@ -140,19 +107,92 @@ std::vector<Group> CollectGroups() {
 // ---------------------------------------------------------------- Canvas
 void Canvas::Awake() {
   // Every canvas is a rectangle; one made in code or declared without it gets it here.
-  if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
+  RectTransform* rt = GetComponent<RectTransform>();
+  if (!rt) rt = gameObject()->AddComponent<RectTransform>();
+  rect_ = rt;
+  rt->canvas_ = this;
+  if (!scaler_) scaler_ = GetComponent<CanvasScaler>();
 }
+
+std::vector<Canvas*>& Canvas::List() {
+  // Never freed: canvases destroyed during static destruction still take themselves off.
+  static auto* list = new std::vector<Canvas*>();
+  return *list;
+}
+
+void Canvas::CloseHoles() {
+  std::vector<Canvas*>& list = List();
+  size_t n = 0;
+  for (Canvas* c : list)
+    if (c) {
+      c->slot_ = n;
+      list[n++] = c;
+    }
+  list.resize(n);
+  holes_ = 0;
+}
+
+const std::vector<Canvas*>& Canvas::All() {
+  CloseHoles();
+  return List();
+}
+
+void Canvas::Unlist() {
+  if (slot_ == kNoSlot) return;
+  std::vector<Canvas*>& list = List();
+  list[slot_] = nullptr;
+  slot_ = kNoSlot;
+  if (++holes_ > 64 && holes_ * 2 > list.size()) CloseHoles();
+}
+
+Canvas::~Canvas() { Unlist(); }  // scenes torn down without disabling
 
 void Canvas::OnEnable() {
-  if (std::find(canvases_.begin(), canvases_.end(), this) == canvases_.end()) canvases_.push_back(this);
-  // Placed at once, so that code running before the next pass already sees screen pixels.
-  if (isRootCanvas() && GetComponent<RectTransform>()) LayoutRoot(*this);
+  if (slot_ == kNoSlot) {
+    slot_ = List().size();
+    List().push_back(this);
+  }
+  // The canvases at and below this one may have changed between root and element.
+  QueueCanvases(transform());
+  // Laid out at once, so that code running before the next pass already sees screen pixels.
+  RectTransform::LayoutQueued();
 }
 
-void Canvas::OnDisable() { std::erase(canvases_, this); }
+void Canvas::OnDisable() {
+  Unlist();
+  QueueCanvases(transform());
+}
+
+bool Canvas::FitToScreen() {
+  RectTransform* rt = rect_.get();
+  Transform* t = transform();
+  if (CanvasScaler* scaler = scaler_.get(); scaler && scaler->enabled())
+    scaleFactor = scaler->ComputeScaleFactor({static_cast<float>(Screen::width), static_cast<float>(Screen::height)});
+  if (!(scaleFactor > 0.0f) || !std::isfinite(scaleFactor)) scaleFactor = 1.0f;
+  const float s = scaleFactor;
+  bool changed = false;
+  const glm::vec3 centre(Screen::width * 0.5f, Screen::height * 0.5f, 0.0f);
+  if (!Near(t->position(), centre)) t->SetPosition(centre), changed = true;
+  if (t->rotation() != glm::quat(1, 0, 0, 0)) t->SetRotation(glm::quat(1, 0, 0, 0)), changed = true;
+  glm::vec3 parentScale = t->parent() ? t->parent()->lossyScale() : glm::vec3(1.0f);
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(parentScale[i]) < 1e-12f) parentScale[i] = 1.0f;
+  const glm::vec3 local = glm::vec3(s) / parentScale;
+  if (!Near(t->localScale(), local)) t->SetLocalScale(local), changed = true;
+  if (rt) {
+    const glm::vec2 size = glm::vec2(static_cast<float>(Screen::width), static_cast<float>(Screen::height)) / s;
+    if (rt->pivot != glm::vec2(0.5f) || rt->anchorMin != glm::vec2(0.0f) || rt->anchorMax != glm::vec2(0.0f) ||
+        rt->sizeDelta != size || rt->rect().size() != size)
+      changed = true;
+    rt->pivot = glm::vec2(0.5f);
+    rt->anchorMin = rt->anchorMax = glm::vec2(0.0f);
+    rt->sizeDelta = size;
+  }
+  return changed;
+}
 
 bool Canvas::isRootCanvas() const {
-  // Asked of every canvas twice a frame; the answer holds while the hierarchy stands.
+  // Asked of every overlay canvas at each pass; the answer holds while the hierarchy stands.
   if (rootKnownAt_ == StructureVersion::Current()) return isRoot_;
   isRoot_ = true;
   for (const Transform* t = transform()->parent(); t && isRoot_; t = t->parent())
@@ -191,9 +231,35 @@ Rect Canvas::pixelRect() const {
   return {0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
 }
 
+void Canvas::UpdateCanvases() {
+  // The screen is the one input no element can report: the overlay roots (a handful) are
+  // checked against it each pass. A canvas's own mode and rectangle are compared with its last
+  // layout too (canvases are set up in code right after they are made); the elements inside
+  // say when they change.
+  for (Canvas* c : List()) {
+    RectTransform* rt = c ? c->rect_.get() : nullptr;
+    if (!rt || rt->dirty()) continue;
+    if (c->renderMode == RenderMode::ScreenSpaceOverlay && c->isRootCanvas()) {
+      if (c->FitToScreen()) rt->SetDirty();
+    } else if (c->renderMode != c->laidMode_ || rt->FieldsChanged()) {
+      rt->SetDirty();
+    }
+  }
+  RectTransform::LayoutQueued();
+}
+
 void Canvas::ForceUpdateCanvases() {
-  for (Canvas* c : std::vector<Canvas*>(canvases_))
-    if (c->isRootCanvas()) LayoutRoot(*c);
+  for (Canvas* c : std::vector<Canvas*>(All()))
+    if (c->isRootCanvas()) QueueTree(c->transform());
+  UpdateCanvases();
+}
+
+void CanvasScaler::Awake() {
+  if (Canvas* c = GetComponent<Canvas>()) c->scaler_ = this;
+}
+
+void CanvasScaler::OnDestroy() {
+  if (Canvas* c = GetComponent<Canvas>(); c && c->scaler_.get() == this) c->scaler_ = nullptr;
 }
 
 float CanvasScaler::ComputeScaleFactor(glm::vec2 screen) const {

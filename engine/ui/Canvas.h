@@ -6,6 +6,27 @@
 // siblings draw over earlier ones and children over their parents.
 //
 // This module is the model only: layout, draw order and hit test. Renderers read DrawList().
+//
+// Layout data flow. Requirement: a frame's layout work grows with what changed, not with how
+// many elements exist (every button carries a world-space label canvas; a stress frame has
+// thousands). Assumption: an element's rectangle depends only on its own fields, its
+// Transform's local x, y and its direct parent's rectangle; an overlay root canvas's also on
+// the screen size and its scaler. It never depends on a world pose, so moving a world-space
+// canvas (a flying button) moves its draw and costs no layout at all.
+// Algorithm:
+//  - write side: an element is queued (RectTransform::SetDirty, once per element) when it is
+//    made or copied, when its parent changes (the Transform tells its object's components),
+//    when code writes its fields through the setters or calls SetDirty, and when its parent's
+//    rectangle changed size at a layout;
+//  - each pass (after input, after the late updates, before a hit test or a draw list) first
+//    checks the few overlay root canvases against the screen (size, scale factor, root pose)
+//    and queues those that no longer fit, then lays out the queue: each element in its parent's
+//    rectangle, queueing its children only when its own size changed;
+//  - look-ups are resolved when components meet, not per layout: a canvas tells the rectangle
+//    on its object that it is there when it wakes, a scaler tells its canvas, a graphic keeps
+//    its rectangle once found;
+//  - ForceUpdateCanvases lays out every element of every canvas: for code that wrote fields
+//    directly and wants the result now (the old contract, kept for callers and tests).
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -20,6 +41,7 @@
 namespace engine {
 
 class Camera;
+class CanvasScaler;
 class Graphic;
 class RectTransform;
 
@@ -52,18 +74,36 @@ class Canvas : public Behaviour {
   Rect pixelRect() const;
   Camera* eventCamera() const;
 
-  // Lays out every active canvas now (parents before children); the frame does it after input
-  // is sampled and after the late updates, and the hit test before it casts.
+  // Lays out what is queued and what the screen moved (see the note above); the frame does it
+  // after input is sampled and after the late updates, and the hit test before it casts.
+  static void UpdateCanvases();
+  // Lays out every element of every active canvas now, queued or not (parents before children).
   static void ForceUpdateCanvases();
   // Enabled, active canvases in enabling order.
-  static const std::vector<Canvas*>& All() { return canvases_; }
+  static const std::vector<Canvas*>& All();
 
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  ~Canvas() override;
 
  private:
-  static inline std::vector<Canvas*> canvases_;
+  friend class RectTransform;
+  friend class CanvasScaler;
+  // Overlay root: pose, scale and rectangle fields of the screen; true when any had to change.
+  bool FitToScreen();
+  // Enabled canvases in enabling order. Pooled labels come and go by the hundred per second,
+  // so a canvas leaves a hole at its slot (closed up now and then, keeping the order) instead
+  // of a search and a shift of the whole list.
+  static std::vector<Canvas*>& List();
+  static void CloseHoles();
+  static inline size_t holes_ = 0;
+  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  size_t slot_ = kNoSlot;
+  RenderMode laidMode_ = RenderMode::ScreenSpaceOverlay;  // the mode its last layout used
+  void Unlist();
+  Ref<RectTransform> rect_;
+  Ref<CanvasScaler> scaler_;
   mutable uint64_t rootKnownAt_ = 0;  // the structure version isRoot_ was found at
   mutable bool isRoot_ = true;
 };
@@ -79,6 +119,9 @@ class CanvasScaler : public Behaviour {
   float matchWidthOrHeight = 0.0f;                 // 0 match width, 1 match height, between: blend
 
   float ComputeScaleFactor(glm::vec2 screen) const;
+
+  void Awake() override;
+  void OnDestroy() override;
 };
 
 // Makes the elements of its canvas hittable: a canvas without one is only drawn.

@@ -51,7 +51,11 @@ bool CanvasGroup::GroupsBlockRaycasts(const GameObject* go) {
   return ok;
 }
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+  if (RectTransform* rt = rect_.get()) return rt;
+  rect_ = GetComponent<RectTransform>();  // none yet: asked again next time
+  return rect_.get();
+}
 
 Canvas* Graphic::canvas() const { return GetComponentInParent<Canvas>(true); }
 

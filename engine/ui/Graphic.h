@@ -25,6 +25,10 @@ class Graphic : public Behaviour {
   Canvas* canvas() const;  // the nearest canvas above (or on) this object
   // color.a times the groups' alpha: what a renderer draws with.
   float EffectiveAlpha() const;
+
+ private:
+  // Found once and kept: every draw list and hit test asks each graphic for it.
+  mutable Ref<RectTransform> rect_;
 };
 
 enum class TextAnchor {

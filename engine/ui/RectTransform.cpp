@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/GameObject.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 
@@ -14,7 +15,12 @@ glm::vec2 ReferencePoint(const Rect& parent, glm::vec2 amin, glm::vec2 amax, glm
   return parent.position() + (amin + (amax - amin) * pivot) * parent.size();
 }
 
+bool g_draining = false;
+
 }  // namespace
+
+// A new element has never been laid out: whatever code sets up before the next layout counts.
+RectTransform::RectTransform() { SetDirty(); }
 
 void RectTransform::CopyFieldsFrom(const Component& s, CopyContext& ctx) {
   auto& src = static_cast<RectTransform&>(const_cast<Component&>(s));
@@ -23,11 +29,38 @@ void RectTransform::CopyFieldsFrom(const Component& s, CopyContext& ctx) {
   laidOut_ = src.laidOut_;
   sync_ = src.sync_;
   if (!sync_.valid) {
-    // A copy of an element no pass has placed (a template): remember the Transform as copied,
-    // so that a move made before the copy's first pass is not undone by it.
+    // A copy of an element no layout has placed (a template): remember the Transform as copied,
+    // so that a move made before the copy's first layout is not undone by it.
     sync_.hasSnapshot = true;
     sync_.snapshot = glm::vec2(src.transform()->localPosition());
   }
+}
+
+void RectTransform::SetDirty() {
+  if (queued_) return;
+  queued_ = true;
+  queue_.emplace_back(this);
+}
+
+void RectTransform::SetAnchorMin(glm::vec2 v) {
+  if (anchorMin != v) anchorMin = v, SetDirty();
+}
+void RectTransform::SetAnchorMax(glm::vec2 v) {
+  if (anchorMax != v) anchorMax = v, SetDirty();
+}
+void RectTransform::SetPivot(glm::vec2 v) {
+  if (pivot != v) pivot = v, SetDirty();
+}
+void RectTransform::SetAnchoredPosition(glm::vec2 v) {
+  if (anchoredPosition != v) anchoredPosition = v, SetDirty();
+}
+void RectTransform::SetSizeDelta(glm::vec2 v) {
+  if (sizeDelta != v) sizeDelta = v, SetDirty();
+}
+
+bool RectTransform::FieldsChanged() const {
+  return !laidOut_ || anchorMin != laidAnchorMin_ || anchorMax != laidAnchorMax_ || pivot != laidPivot_ ||
+         anchoredPosition != laidAnchored_ || sizeDelta != laidSizeDelta_;
 }
 
 Rect RectTransform::rect() const {
@@ -57,23 +90,36 @@ Rect RectTransform::WorldRect() const {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void RectTransform::Awake() {
+Canvas* RectTransform::ownCanvas() const { return canvas_.get(); }
+
+RectTransform* RectTransform::parentRect() const {
   const Transform* parent = transform()->parent();
-  const RectTransform* prt = parent ? parent->gameObject()->GetComponent<RectTransform>() : nullptr;
-  if (!prt) return;  // free elements and canvas roots are placed by the pass
+  return parent ? parent->gameObject()->GetComponent<RectTransform>() : nullptr;
+}
+
+void RectTransform::Awake() {
+  SetDirty();
+  const RectTransform* prt = parentRect();
+  if (!prt) return;  // free elements and canvas roots are placed by the next layout
   const Rect pr = prt->rect();
   Layout(&pr);
 }
 
-void RectTransform::Layout(const Rect* parentRect) {
+void RectTransform::OnTransformParentChanged() { SetDirty(); }
+
+bool RectTransform::Layout(const Rect* parentRect) {
+  ++layoutCount_;
   Transform* t = transform();
   const glm::vec3 localPos = t->localPosition();
   const glm::vec2 local(localPos);
+  const glm::vec2 oldSize = size_;
+  const bool first = !laidOut_;
   laidOut_ = true;
   if (!parentRect) {
     size_ = sizeDelta;
     sync_.valid = false;
-    return;
+    Remember();
+    return first || size_ != oldSize;
   }
   if (sync_.valid) {
     if (local != sync_.local)
@@ -91,6 +137,53 @@ void RectTransform::Layout(const Rect* parentRect) {
   sync_.anchorMin = anchorMin;
   sync_.anchorMax = anchorMax;
   sync_.pivot = pivot;
+  Remember();
+  return first || size_ != oldSize;
+}
+
+void RectTransform::Remember() {
+  laidAnchorMin_ = anchorMin;
+  laidAnchorMax_ = anchorMax;
+  laidPivot_ = pivot;
+  laidAnchored_ = anchoredPosition;
+  laidSizeDelta_ = sizeDelta;
+}
+
+void RectTransform::QueueChildren() {
+  for (Transform* child : transform()->children())
+    if (RectTransform* rt = child->gameObject()->GetComponent<RectTransform>()) rt->SetDirty();
+}
+
+void RectTransform::LayoutHere() {
+  bool resized;
+  Canvas* c = canvas_.get();
+  if (c) c->laidMode_ = c->renderMode;
+  if (c && c->enabled() && c->renderMode == RenderMode::ScreenSpaceOverlay && c->isRootCanvas()) {
+    c->FitToScreen();
+    resized = Layout(nullptr);
+  } else if (const RectTransform* p = parentRect()) {
+    const Rect pr = p->rect();
+    resized = Layout(&pr);
+  } else {
+    resized = Layout(nullptr);
+  }
+  if (resized) QueueChildren();
+}
+
+void RectTransform::LayoutQueued() {
+  if (g_draining) return;  // a layout never enables anything, but a nested call must not re-enter
+  g_draining = true;
+  // By index: layouts queue the children of elements that changed size.
+  for (size_t i = 0; i < queue_.size(); ++i) {
+    RectTransform* rt = queue_[i].get();
+    if (!rt) continue;  // destroyed while queued
+    rt->queued_ = false;
+    const GameObject* go = rt->gameObject();
+    if (!go || !go->scene()) continue;
+    rt->LayoutHere();
+  }
+  queue_.clear();
+  g_draining = false;
 }
 
 }  // namespace engine

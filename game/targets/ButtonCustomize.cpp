@@ -14,9 +14,15 @@ void ButtonCustomize::SetButtonValueOnText() {
 void ButtonCustomize::SetColor() {
   for (const auto& entry : ButtonColorDatas)
     if (entry.ButtonModel) entry.ButtonModel->SetActive(false);
-  // A value without an entry shows only its number.
-  for (const auto& entry : ButtonColorDatas)
-    if (entry.Value == ButtonValue && entry.ButtonModel) entry.ButtonModel->SetActive(true);
+  // A value without an entry shows only its number. One slot shows one look: the first listed.
+  const ButtonColorData* look = nullptr;
+  for (const auto& entry : ButtonColorDatas) {
+    if (entry.Value != ButtonValue) continue;
+    if (entry.ButtonModel) entry.ButtonModel->SetActive(true);
+    if (!look && (entry.ModelMaterial || entry.ModelMesh)) look = &entry;
+  }
+  if (engine::MeshRenderer* slot = ModelSlot.get())
+    slot->ShowLook(look ? look->ModelMesh.get() : nullptr, look ? look->ModelMaterial.get() : nullptr);
 }
 
 void ButtonCustomize::ButtonSetValue(int newValue) {

@@ -2,6 +2,8 @@
 // hand-over between the layout and code (or tweens) that move elements through the Transform.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TestScene.h"
 #include "engine/Application.h"
 #include "engine/SceneManager.h"
@@ -196,4 +198,77 @@ TEST_F(UiLayoutTest, OnlyRootCanvasesCoverTheScreen) {
     plain->gameObject()->AddComponent<Canvas>();
     check({{outer, false}, {inner, false}, {beside, false}, {underOff, true}});
   }
+}
+
+// Layout runs for what changed: a frame with nothing changed lays nothing out, a world-space
+// canvas that moves keeps its layout, and a change lays out the element and the elements whose
+// parent rectangle it resized, nothing else.
+TEST_F(UiLayoutTest, OnlyWhatChangedIsLaidOut) {
+  RectTransform* panel = Element("Panel", nullptr, {0, 0}, {1, 1}, {0, 0}, {-100, -100});
+  RectTransform* fill = Element("Fill", panel->transform(), {0, 0}, {1, 0}, {0, 0}, {0, 20}, {0.5f, 0});
+  RectTransform* corner = Element("Corner", nullptr, {1, 1}, {1, 1}, {-10, -10}, {40, 40}, {1, 1});
+
+  // A world-space label as every button carries one.
+  auto* labelGo = engine::GameObject::Create("Label");
+  labelGo->SetActive(false);  // so that it wakes as a world-space canvas
+  labelGo->transform()->SetLocalScale(glm::vec3(0.01f));
+  labelGo->AddComponent<RectTransform>()->sizeDelta = {60, 50};
+  labelGo->AddComponent<Canvas>()->renderMode = engine::RenderMode::WorldSpace;
+  auto* textGo = engine::GameObject::Create("Text", labelGo->transform());
+  RectTransform* text = textGo->AddComponent<RectTransform>();
+  text->anchorMin = {0, 0};
+  text->anchorMax = {1, 1};
+  text->sizeDelta = {0, 0};
+  labelGo->SetActive(true);
+
+  host.Step();
+  ASSERT_EQ(text->rect(), Rect(-30, -25, 60, 50));
+  const uint64_t settled = RectTransform::LayoutCount();
+  host.RunFrames(3);
+  EXPECT_EQ(RectTransform::LayoutCount(), settled) << "nothing changed, nothing laid out";
+
+  {
+    SCOPED_TRACE("a world-space canvas moved and turned");
+    labelGo->transform()->SetPosition({5, 2, 40});
+    labelGo->transform()->SetRotation(engine::QuatFromEuler({90, 180, 0}));
+    host.Step();
+    EXPECT_EQ(RectTransform::LayoutCount(), settled);
+    EXPECT_EQ(text->rect(), Rect(-30, -25, 60, 50));
+    glm::vec3 corners[4];
+    text->GetWorldCorners(corners);
+    EXPECT_NEAR(glm::distance(corners[0], glm::vec3(5, 2, 40)), glm::length(glm::vec2(0.3f, 0.25f)), 1e-4f)
+        << "its draw moved with it";
+  }
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    uint64_t layouts;  // elements laid out by the next frame
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"a panel resized through its setter: the panel and its stretched child", [&] { panel->SetSizeDelta({-200, -100}); }, 2,
+       [&] { EXPECT_EQ(fill->WorldRect(), Rect(100, 50, 340, 20)); }},
+      {"a value written again: nothing", [&] { panel->SetSizeDelta({-200, -100}); }, 0, [] {}},
+      {"a field written directly, then marked", [&] { corner->anchoredPosition = {-20, -20}, corner->SetDirty(); }, 1,
+       [&] { EXPECT_EQ(corner->WorldRect(), Rect(480, 900, 40, 40)); }},
+      {"moved under another parent: laid out in that parent's rectangle",
+       [&] { fill->transform()->SetParent(corner->transform(), false); }, 1,
+       [&] { EXPECT_EQ(fill->WorldRect(), Rect(480, 900, 40, 20)); }},
+      {"the screen resized: the canvas, the panel it stretches and the corner it anchors, not the label",
+       [&] { engine::Screen::SetSize(600, 960); }, 3, [&] { EXPECT_EQ(panel->WorldRect(), Rect(100, 50, 400, 860)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t before = RectTransform::LayoutCount();
+    c.change();
+    host.Step();
+    EXPECT_EQ(RectTransform::LayoutCount() - before, c.layouts);
+    c.check();
+  }
+  EXPECT_EQ(text->rect(), Rect(-30, -25, 60, 50));
+
+  // Fields written without a mark wait for an explicit full layout.
+  corner->sizeDelta = {10, 10};
+  Canvas::ForceUpdateCanvases();
+  EXPECT_EQ(corner->WorldRect(), Rect(570, 930, 10, 10));
 }
