@@ -21,7 +21,6 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-#include <random>
 #include <vector>
 
 #include "engine/Color.h"
@@ -119,8 +118,28 @@ class ParticleSystem : public Behaviour {
   float Random01();
   float RandomIn(glm::vec2 range) { return range.x + (range.y - range.x) * Random01(); }
 
+  // A particle system is seeded at every play, and a burst or trail plays often: PCG32 seeds in
+  // a few instructions and keeps 8 bytes, where a Mersenne twister fills 2.5 KB per seeding (and
+  // per copy of the object).
+  struct Pcg32 {
+    uint64_t state = 0;
+    void seed(uint32_t s) {
+      state = 0;
+      (*this)();
+      state += 0x853c49e6748fea9bULL + s;
+      (*this)();
+    }
+    uint32_t operator()() {
+      const uint64_t old = state;
+      state = old * 6364136223846793005ULL + 1442695040888963407ULL;
+      const auto xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
+      const auto rot = static_cast<uint32_t>(old >> 59u);
+      return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
+    }
+  };
+
   std::vector<Particle> particles_;
-  std::mt19937 rng_{0};
+  Pcg32 rng_;
   float time_ = 0;
   float delayLeft_ = 0;
   float rateCarry_ = 0;  // fraction of a particle owed by the steady rate
