@@ -1,7 +1,6 @@
 // The windowed backends are a module the program opens only when a window is asked for: a
 // headless run loads none of the window libraries, and a program whose module is missing or
 // unusable says so in one line naming the module's path, never a crash.
-#include <regex>
 #include <set>
 
 #include "ProgramFixture.h"
@@ -13,20 +12,25 @@ using namespace apptest;
 // opened later with dlopen), as the loader's own debug log lists them.
 std::set<std::string> LoadedObjects(const fs::path& logPrefix) {
   std::set<std::string> names;
-  const std::regex file(R"(\bfile=(\S+))");
   for (const auto& e : fs::directory_iterator(logPrefix.parent_path())) {
     if (e.path().filename().string().rfind(logPrefix.filename().string(), 0) != 0) continue;
     std::istringstream log(ReadAll(e.path()));
-    for (std::string line; std::getline(log, line);)
-      if (std::smatch m; std::regex_search(line, m, file)) names.insert(fs::path(m[1].str()).filename().string());
+    for (std::string line; std::getline(log, line);) {
+      const size_t at = line.find("file=");
+      if (at == std::string::npos) continue;
+      const size_t start = at + 5, end = line.find_first_of(" \t", start);
+      names.insert(fs::path(line.substr(start, end == std::string::npos ? std::string::npos : end - start)).filename().string());
+    }
   }
   return names;
 }
 
 // Names of the windowed stack: the module itself, SDL, GL, ImGui, the mixer and what they pull in.
 bool WindowLibrary(const std::string& name) {
-  static const std::regex window(R"(zarnick_window|SDL|libGL|libEGL|epoxy|imgui|libX11|libxcb|wayland|asound|pulse|libdrm)");
-  return std::regex_search(name, window);
+  for (const char* part :
+       {"zarnick_window", "SDL", "libGL", "libEGL", "epoxy", "imgui", "libX11", "libxcb", "wayland", "asound", "pulse", "libdrm"})
+    if (name.find(part) != std::string::npos) return true;
+  return false;
 }
 
 TEST_F(ProgramTest, HeadlessRunLoadsNoWindowLibraryAndTheWindowLoadsThemFromTheModule) {
