@@ -280,8 +280,8 @@ std::vector<Row> Build(const Results& r) {
     const std::string name = "BM_WindowedLevelFrame";
     char fps[32];
     std::snprintf(fps, sizeof fps, "%.1f fps", 1e9 / *frame);
-    rows.push_back({"First level in the window on Xvfb (software GL): frames per second", fps, Time(*frame) + " a frame", "",
-                    "-", std::nullopt, r.Spread(name, "", "real_time")});
+    rows.push_back({"First level in the window on Xvfb (software GL): frames per second", fps, Time(*frame) + " a frame", "", "-",
+                    std::nullopt, r.Spread(name, "", "real_time")});
     if (auto calls = r.Counter(name, "draw_calls")) {
       auto overlay = r.Counter(name, "overlay_draw_calls");
       rows.push_back({"  draw calls per frame (renderer and overlay)", Fmt(*calls, ""),
@@ -324,7 +324,8 @@ int Run(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   Results results;
-  for (const char* name : {"bench_signal", "bench_pool", "bench_tween", "bench_physics", "bench_startup", "bench_game", "bench_window"})
+  for (const char* name :
+       {"bench_signal", "bench_pool", "bench_tween", "bench_physics", "bench_startup", "bench_game", "bench_window"})
     results.Load(dir + "/" + name + ".json");
   const std::vector<Row> rows = Build(results);
   const std::string machine = MachineLine();
