@@ -1,7 +1,10 @@
 // The windowed backends are a module the program opens only when a window is asked for: a
 // headless run loads none of the window libraries, and a program whose module is missing or
 // unusable says so in one line naming the module's path, never a crash.
+#include <array>
+#include <cctype>
 #include <set>
+#include <string_view>
 
 #include "ProgramFixture.h"
 
@@ -15,21 +18,24 @@ std::set<std::string> LoadedObjects(const fs::path& logPrefix) {
   for (const auto& e : fs::directory_iterator(logPrefix.parent_path())) {
     if (e.path().filename().string().rfind(logPrefix.filename().string(), 0) != 0) continue;
     std::istringstream log(ReadAll(e.path()));
-    for (std::string line; std::getline(log, line);) {
-      const size_t at = line.find("file=");
-      if (at == std::string::npos) continue;
-      const size_t start = at + 5, end = line.find_first_of(" \t", start);
-      names.insert(fs::path(line.substr(start, end == std::string::npos ? std::string::npos : end - start)).filename().string());
-    }
+    for (std::string line; std::getline(log, line);)
+      if (const size_t at = line.find("file=");
+          at != std::string::npos && (at == 0 || !std::isalnum(static_cast<unsigned char>(line[at - 1])))) {
+        const size_t from = at + 5, to = line.find_first_of(" \t", from);
+        names.insert(fs::path(line.substr(from, to == std::string::npos ? std::string::npos : to - from)).filename().string());
+      }
   }
   return names;
 }
 
 // Names of the windowed stack: the module itself, SDL, GL, ImGui, the mixer and what they pull in.
 bool WindowLibrary(const std::string& name) {
-  for (const char* part :
-       {"zarnick_window", "SDL", "libGL", "libEGL", "epoxy", "imgui", "libX11", "libxcb", "wayland", "asound", "pulse", "libdrm"})
-    if (name.find(part) != std::string::npos) return true;
+  // Plain substring tests: GCC 12's <regex> trips a false maybe-uninitialized warning in the
+  // sanitized build.
+  static constexpr std::array<std::string_view, 12> kWindow = {
+      "zarnick_window", "SDL", "libGL", "libEGL", "epoxy", "imgui", "libX11", "libxcb", "wayland", "asound", "pulse", "libdrm"};
+  for (std::string_view w : kWindow)
+    if (name.find(w) != std::string::npos) return true;
   return false;
 }
 
