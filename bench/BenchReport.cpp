@@ -89,21 +89,22 @@ struct Results {
     return ToNs((*b)[realTime ? "real_time" : "cpu_time"].get<double>(), b->value("time_unit", "ns"));
   }
   // Spread over the repetitions, as a fraction (Google Benchmark's coefficient of variation).
-  std::optional<double> Cv(const std::string& name) const {
+  // `field` is the time or a counter; a name may carry run options as in FindAggregate.
+  std::optional<double> Cv(const std::string& name, const std::string& field = "cpu_time") const {
     const Json* b = FindAggregate(name, "_cv");
-    if (!b || !b->contains("cpu_time") || !(*b)["cpu_time"].is_number()) return std::nullopt;
-    return (*b)["cpu_time"].get<double>();
+    if (!b || !b->contains(field) || !(*b)[field].is_number()) return std::nullopt;
+    return (*b)[field].get<double>();
   }
   // "±a % / ±b %" for a measure and its baseline; empty when run once.
-  std::string Spread(const std::string& name, const std::string& baseline = "") const {
+  std::string Spread(const std::string& name, const std::string& baseline = "", const std::string& field = "cpu_time") const {
     auto one = [&](const std::string& n) -> std::string {
-      auto cv = Cv(n);
+      auto cv = Cv(n, field);
       if (!cv) return "?";
       char buf[32];
       std::snprintf(buf, sizeof buf, "±%.1f %%", *cv * 100.0);
       return buf;
     };
-    if (!Cv(name)) return "";
+    if (!Cv(name, field)) return "";
     return baseline.empty() ? one(name) : one(name) + " / " + one(baseline);
   }
   std::optional<double> Counter(const std::string& name, const std::string& counter) const {
@@ -257,11 +258,12 @@ std::vector<Row> Build(const Results& r) {
   if (auto t = r.Ns("BM_HeadlessFirstFrame", true)) {
     auto cpu = r.Counter("BM_HeadlessFirstFrame", "child_cpu_ms");
     rows.push_back({"Start-up to first frame, headless (whole run)", Time(*t), cpu ? "CPU " + Fmt(*cpu, "ms") : "", "",
-                    "<= 30 ms", *t <= 30e6});
+                    "<= 30 ms", *t <= 30e6, r.Spread("BM_HeadlessFirstFrame", "", "real_time")});
   } else missing("Start-up to first frame, headless (whole run)", "<= 30 ms");
   if (auto load = r.Ns("BM_ProgramLoad", true); load && r.Ns("BM_HeadlessFirstFrame", true)) {
     const double whole = *r.Ns("BM_HeadlessFirstFrame", true);
-    rows.push_back({"  of which loading the process (--version, for information)", Time(*load), "", "", "-", std::nullopt});
+    rows.push_back({"  of which loading the process (--version, for information)", Time(*load), "", "", "-", std::nullopt,
+                    r.Spread("BM_ProgramLoad", "", "real_time")});
     rows.push_back(
         {"  the rest: the game's start-up to its first frame (for information)", Time(whole - *load), "", "", "-", std::nullopt});
   }
@@ -271,13 +273,39 @@ std::vector<Row> Build(const Results& r) {
   if (auto t = r.Ns("BM_WindowedFirstFrame", true)) {
     auto cpu = r.Counter("BM_WindowedFirstFrame", "child_cpu_ms");
     rows.push_back({"Start-up to first frame, windowed on Xvfb (whole run)", Time(*t), cpu ? "CPU " + Fmt(*cpu, "ms") : "", "",
-                    "<= 300 ms", *t <= 300e6});
+                    "<= 300 ms", *t <= 300e6, r.Spread("BM_WindowedFirstFrame", "", "real_time")});
   } else {
     missing("Start-up to first frame, windowed on Xvfb (whole run)", "<= 300 ms");
   }
   if (auto m = r.Counter("BM_WindowedFirstFrame", "peak_rss_mb"))
     rows.push_back({"Peak memory (max RSS), windowed on Xvfb", Fmt(*m, "MB"), "", "", "<= 200 MB", *m <= 200.0});
   else missing("Peak memory (max RSS), windowed on Xvfb", "<= 200 MB");
+
+  // The first level in the window (software GL), against the same frames headless.
+  if (auto frame = r.Ns("BM_WindowedLevelFrame", true)) {
+    const std::string name = "BM_WindowedLevelFrame";
+    char fps[32];
+    std::snprintf(fps, sizeof fps, "%.1f fps", 1e9 / *frame);
+    rows.push_back({"First level in the window on Xvfb (software GL): frames per second", fps, Time(*frame) + " a frame", "", "-",
+                    std::nullopt, r.Spread(name, "", "real_time")});
+    if (auto calls = r.Counter(name, "draw_calls")) {
+      auto overlay = r.Counter(name, "overlay_draw_calls");
+      rows.push_back({"  draw calls per frame (renderer and overlay)", Fmt(*calls, ""),
+                      overlay ? "overlay " + Fmt(*overlay, "") : "", "", "-", std::nullopt});
+    }
+    auto game = r.Counter(name, "game_cpu_ms"), headless = r.Counter("BM_HeadlessLevelFrame", "game_cpu_ms");
+    if (game)
+      rows.push_back({"  the game's own CPU per frame, apart from the GL driver's (main thread)", Fmt(*game, "ms"),
+                      headless ? "headless " + Fmt(*headless, "ms") : "", headless ? Times(*game / *headless) : "", "<= 2 ms",
+                      *game <= 2.0, r.Spread(name, headless ? "BM_HeadlessLevelFrame" : "", "game_cpu_ms")});
+    else missing("  the game's own CPU per frame, apart from the GL driver's (main thread)", "<= 2 ms");
+    if (auto driver = r.Counter(name, "driver_cpu_ms"))
+      rows.push_back({"  the GL driver's CPU per frame on the main thread (for information)", Fmt(*driver, "ms"), "", "", "-",
+                      std::nullopt, r.Spread(name, "", "driver_cpu_ms")});
+  } else {
+    missing("First level in the window on Xvfb (software GL): frames per second", "-");
+    missing("  the game's own CPU per frame, apart from the GL driver's (main thread)", "<= 2 ms");
+  }
 
   // Measures of the game's own play, once it can shoot.
   if (auto t = r.Ns("BM_FullLevel")) {
@@ -308,7 +336,8 @@ int Run(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   Results results;
-  for (const char* name : {"bench_signal", "bench_pool", "bench_tween", "bench_physics", "bench_startup", "bench_game"})
+  for (const char* name :
+       {"bench_signal", "bench_pool", "bench_tween", "bench_physics", "bench_startup", "bench_game", "bench_window"})
     results.Load(dir + "/" + name + ".json");
   const std::vector<Row> rows = Build(results);
   const std::string machine = MachineLine();
