@@ -1,0 +1,209 @@
+// The trigger pass and the delivery of trigger calls (see PhysicsWorld.h for the data flow).
+#include <algorithm>
+#include <exception>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/physics/Overlap.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+namespace {
+
+bool TriggerPair(const ColliderState* x, const ColliderState* y) {
+  return x != y && x->owner->gameObject() != y->owner->gameObject() && (x->trigger || y->trigger);
+}
+
+bool OlderFirst(const ColliderState* x, const ColliderState* y) { return x->owner->creationOrder() < y->owner->creationOrder(); }
+
+// Whether a moving collider's path meets one partner at all.
+struct AnyHit final : btCollisionWorld::ConvexResultCallback {
+  bool hit = false;
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+    hit = true;
+    return r.m_hitFraction;
+  }
+};
+
+}  // namespace
+
+bool PhysicsWorld::Linked(const ColliderState* a, const ColliderState* b) {
+  const ColliderState* from = a->partners.size() <= b->partners.size() ? a : b;
+  const ColliderState* to = from == a ? b : a;
+  return std::find(from->partners.begin(), from->partners.end(), to) != from->partners.end();
+}
+
+void PhysicsWorld::Link(ColliderState* a, ColliderState* b) {
+  a->partners.push_back(b);
+  b->partners.push_back(a);
+  ++contactCount_;
+}
+
+bool PhysicsWorld::Unlink(ColliderState* a, ColliderState* b) {
+  auto it = std::find(a->partners.begin(), a->partners.end(), b);
+  if (it == a->partners.end()) return false;
+  a->partners.erase(it);
+  std::erase(b->partners, a);
+  --contactCount_;
+  return true;
+}
+
+void PhysicsWorld::DetectTriggers() {
+  lastPass_ = {};
+  if (work_.empty()) return;  // nothing moved or changed: every result stands
+  // Swapped out: what handlers move during delivery is for the next pass.
+  std::vector<ColliderState*> work;
+  work.swap(work_);
+  std::sort(work.begin(), work.end(), OlderFirst);
+  lastPass_.work = work.size();
+
+  struct Pair {
+    Key key;
+    ColliderState* a;  // the older collider
+    ColliderState* b;
+    bool operator<(const Pair& o) const { return key < o.key; }
+  };
+  auto pairOf = [](ColliderState* x, ColliderState* y) {
+    if (OlderFirst(y, x)) std::swap(x, y);
+    return Pair{KeyOf(x, y), x, y};
+  };
+
+  // Every pair with a listed collider is tested once, by its older listed member; the other
+  // pairs keep their result.
+  std::vector<Pair> touching;
+  std::vector<ColliderState*> near;
+  for (ColliderState* m : work) {
+    Candidates(m->box, near);
+    for (ColliderState* o : near) {
+      if (!TriggerPair(m, o) || (o->inWork && OlderFirst(o, m)) || !Intersect(m->box, o->box)) continue;
+      ++lastPass_.tested;
+      if (ExactTouch(*m, *o)) touching.push_back(pairOf(m, o));
+    }
+  }
+  std::sort(touching.begin(), touching.end());
+  auto isTouching = [&](const Key& k) {
+    auto it = std::lower_bound(touching.begin(), touching.end(), k, [](const Pair& p, const Key& v) { return p.key < v; });
+    return it != touching.end() && it->key == k;
+  };
+
+  std::vector<Pair> ended;
+  for (ColliderState* m : work)
+    for (ColliderState* p : m->partners) {
+      if (p->inWork && OlderFirst(p, m)) continue;
+      if (!isTouching(KeyOf(m, p))) ended.push_back(pairOf(m, p));
+    }
+  std::sort(ended.begin(), ended.end());
+
+  // Partners passed through since the last pass: entered and left within this frame.
+  std::vector<Pair> crossed;
+  const btScalar allowed = world_->getDispatchInfo().m_allowedCcdPenetration;
+  for (ColliderState* m : work) {
+    const btTransform& to = m->object.getWorldTransform();
+    if (m->hasSweepFrom && m->shape && m->shape->isConvex()) {
+      const btScalar travelled = (to.getOrigin() - m->sweepFrom.getOrigin()).length();
+      if (travelled > overlap::SmallestExtent(m->applied) && travelled <= Physics::maxSweepDistance) {
+        ++lastPass_.swept;
+        btVector3 lo, hi, lo2, hi2;
+        m->shape->getAabb(m->sweepFrom, lo, hi);
+        m->shape->getAabb(to, lo2, hi2);
+        lo.setMin(lo2);
+        hi.setMax(hi2);
+        const btDbvtVolume path = btDbvtVolume::FromMM(lo, hi);
+        Candidates(path, near);
+        for (ColliderState* o : near) {
+          if (!TriggerPair(m, o) || !Intersect(path, o->box)) continue;
+          const Key k = KeyOf(m, o);
+          if (isTouching(k) || Linked(m, o)) continue;
+          AnyHit cast;
+          btCollisionWorld::objectQuerySingle(static_cast<btConvexShape*>(m->shape.get()), m->sweepFrom, to, &o->object,
+                                              o->object.getCollisionShape(), o->object.getWorldTransform(), cast, allowed);
+          if (cast.hit) crossed.push_back(pairOf(m, o));
+        }
+      }
+    }
+    m->sweepFrom = to;
+    m->hasSweepFrom = true;
+  }
+  std::sort(crossed.begin(), crossed.end());
+  crossed.erase(std::unique(crossed.begin(), crossed.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
+                crossed.end());
+  for (ColliderState* m : work) m->inWork = false;
+
+  struct Event {
+    Key key;
+    Ref<Collider> a, b;
+    uint32_t genA = 0, genB = 0;
+    enum Kind { Exit, Enter, Cross } kind;
+  };
+  std::vector<Event> events;
+  events.reserve(ended.size() + touching.size() + crossed.size());
+  for (const Pair& p : ended)
+    events.push_back(Event{p.key, p.a->owner, p.b->owner, p.a->generation, p.b->generation, Event::Exit});
+  // Begun contacts in key order, those passed through included.
+  std::vector<Pair> begun;
+  for (const Pair& p : touching)
+    if (!Linked(p.a, p.b)) begun.push_back(p);
+  const size_t firstCross = begun.size();
+  begun.insert(begun.end(), crossed.begin(), crossed.end());
+  std::vector<size_t> order(begun.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return begun[x].key < begun[y].key; });
+  for (size_t i : order) {
+    const Pair& p = begun[i];
+    events.push_back(
+        Event{p.key, p.a->owner, p.b->owner, p.a->generation, p.b->generation, i >= firstCross ? Event::Cross : Event::Enter});
+  }
+
+  for (const Event& e : events) {
+    // A handler may have destroyed either side, or taken it out and back in.
+    if (!e.a || !e.b) continue;
+    ColliderState* a = e.a->state_.get();
+    ColliderState* b = e.b->state_.get();
+    if (!a->inWorld || !b->inWorld || a->generation != e.genA || b->generation != e.genB) continue;
+    if (e.kind == Event::Exit) {
+      if (!Unlink(a, b)) continue;  // ended meanwhile, its exit already delivered
+      DeliverPair(Contact{a, b}, false);
+      continue;
+    }
+    if (Linked(a, b)) continue;
+    Link(a, b);
+    DeliverPair(Contact{a, b}, true);
+    if (e.kind == Event::Cross && e.a && e.b && Unlink(a, b)) DeliverPair(Contact{a, b}, false);
+  }
+}
+
+namespace {
+
+void DeliverTo(Collider* self, Collider* other, bool enter) {
+  Ref<Collider> selfRef(self), otherRef(other);
+  GameObject* go = self->gameObject();
+  Ref<GameObject> goRef(go);
+  std::vector<Ref<Component>> comps;
+  comps.reserve(go->components().size());
+  for (const auto& c : go->components()) comps.emplace_back(c.get());
+  for (const Ref<Component>& r : comps) {
+    if (!selfRef || !otherRef || !goRef || !go->activeInHierarchy()) return;
+    Component* c = r.get();
+    if (!c || c->IsDestroyPending()) continue;
+    try {
+      if (enter) c->OnTriggerEnter(*other);
+      else c->OnTriggerExit(*other);
+    } catch (const std::exception& ex) {
+      Log::Exception(ex, c);
+    } catch (...) {
+      Log::Exception("unknown exception in a trigger handler", c);
+    }
+  }
+}
+
+}  // namespace
+
+void PhysicsWorld::DeliverPair(const Contact& c, bool enter) {
+  Ref<Collider> a(c.a->owner), b(c.b->owner);
+  DeliverTo(a.get(), b.get(), enter);
+  if (a && b) DeliverTo(b.get(), a.get(), enter);
+}
+
+}  // namespace engine
