@@ -105,7 +105,7 @@ void* Transform::operator new(std::size_t size) {
   return ::operator new(size, std::align_val_t{alignof(Transform)});
 }
 
-void Transform::operator delete(void* p, std::size_t size) {
+void Transform::operator delete(void* p, [[maybe_unused]] std::size_t size) {
   if (!p) return;
 #ifndef ENGINE_TRANSFORM_PLAIN_ALLOC
   if (size == sizeof(Transform)) {

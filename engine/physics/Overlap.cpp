@@ -58,6 +58,40 @@ bool BoxBox(const Collider::WorldShape& a, const Collider::WorldShape& b) {
   return true;
 }
 
+// A box translated along d sweeps the convex volume box + segment, whose projection on any
+// axis is the box's widened by |d.L| / 2 about the middle of the path. Separating axes: the
+// face normals of both boxes, d crossed with the mover's edges, and the cross products of the
+// other box's edges with the mover's edges and with d.
+bool SweptBoxBox(const Collider::WorldShape& a, glm::vec3 d, const Collider::WorldShape& b) {
+  const glm::mat3 A = glm::mat3_cast(a.rotation), B = glm::mat3_cast(b.rotation);
+  const glm::vec3 ea = HalfExtents(a), eb = HalfExtents(b);
+  const glm::vec3 between = b.center - (a.center + 0.5f * d);
+  auto separates = [&](glm::vec3 axis) {
+    const float len2 = glm::dot(axis, axis);
+    if (len2 < 1e-12f) return false;  // parallel edges: covered by the other axes
+    const float ra = ea.x * std::fabs(glm::dot(A[0], axis)) + ea.y * std::fabs(glm::dot(A[1], axis)) +
+                     ea.z * std::fabs(glm::dot(A[2], axis)) + 0.5f * std::fabs(glm::dot(d, axis));
+    const float rb = eb.x * std::fabs(glm::dot(B[0], axis)) + eb.y * std::fabs(glm::dot(B[1], axis)) +
+                     eb.z * std::fabs(glm::dot(B[2], axis));
+    // A small tolerance, relative to the lengths involved, for axes built from cross products.
+    return std::fabs(glm::dot(between, axis)) > ra + rb + 1e-6f * std::sqrt(len2);
+  };
+  for (int i = 0; i < 3; ++i)
+    if (separates(A[i]) || separates(B[i]) || separates(glm::cross(d, A[i])) || separates(glm::cross(d, B[i]))) return false;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (separates(glm::cross(A[i], B[j]))) return false;
+  return true;
+}
+
+bool SweptSphereSphere(const Collider::WorldShape& a, glm::vec3 d, const Collider::WorldShape& b) {
+  const float len2 = glm::dot(d, d);
+  const float t = len2 > 0.0f ? std::clamp(glm::dot(b.center - a.center, d) / len2, 0.0f, 1.0f) : 0.0f;
+  const glm::vec3 off = b.center - (a.center + d * t);
+  const float r = Radius(a) + Radius(b);
+  return glm::dot(off, off) <= r * r;
+}
+
 }  // namespace
 
 btDbvtVolume BoxOf(const Collider::WorldShape& ws) {
@@ -93,6 +127,12 @@ std::optional<bool> Touching(const Collider::WorldShape& a, const Collider::Worl
   if (a.kind == Kind::Sphere && b.kind == Kind::Box) return SphereBox(a, b);
   if (a.kind == Kind::Box && b.kind == Kind::Sphere) return SphereBox(b, a);
   if (a.kind == Kind::Box && b.kind == Kind::Box) return BoxBox(a, b);
+  return std::nullopt;
+}
+
+std::optional<bool> SweptTouching(const Collider::WorldShape& mover, glm::vec3 delta, const Collider::WorldShape& other) {
+  if (mover.kind == Kind::Sphere && other.kind == Kind::Sphere) return SweptSphereSphere(mover, delta, other);
+  if (mover.kind == Kind::Box && other.kind == Kind::Box) return SweptBoxBox(mover, delta, other);
   return std::nullopt;
 }
 

@@ -18,5 +18,8 @@ btDbvtVolume BoxOf(const Collider::WorldShape& ws);
 float SmallestExtent(const Collider::WorldShape& ws);
 // True or false when a closed form covers the pair; none otherwise. Touching counts.
 std::optional<bool> Touching(const Collider::WorldShape& a, const Collider::WorldShape& b);
+// Whether `mover`, translated from where it stands by `delta`, touches `other` anywhere on the
+// way, start and end included. True or false when a closed form covers the pair; none otherwise.
+std::optional<bool> SweptTouching(const Collider::WorldShape& mover, glm::vec3 delta, const Collider::WorldShape& other);
 
 }  // namespace engine::overlap

@@ -1,6 +1,7 @@
 // The trigger pass and the delivery of trigger calls (see PhysicsWorld.h for the data flow).
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -53,6 +54,9 @@ bool PhysicsWorld::Unlink(ColliderState* a, ColliderState* b) {
 void PhysicsWorld::DetectTriggers() {
   lastPass_ = {};
   if (work_.empty()) return;  // nothing moved or changed: every result stands
+  // Leaves re-inserted one by one leave the tree lopsided; a few re-insertions of leaves from
+  // the top each pass keep it balanced (Bullet's broadphase does the same).
+  tree_.optimizeIncremental(1 + static_cast<int>(work_.size() / 64));
   // Swapped out: what handlers move during delivery is for the next pass.
   std::vector<ColliderState*> work;
   work.swap(work_);
@@ -111,15 +115,28 @@ void PhysicsWorld::DetectTriggers() {
         lo.setMin(lo2);
         hi.setMax(hi2);
         const btDbvtVolume path = btDbvtVolume::FromMM(lo, hi);
+        Collider::WorldShape start = m->applied;
+        const btVector3& from = m->sweepFrom.getOrigin();
+        const btQuaternion fromRotation = m->sweepFrom.getRotation();
+        start.center = glm::vec3(from.x(), from.y(), from.z());
+        start.rotation = glm::quat(fromRotation.w(), fromRotation.x(), fromRotation.y(), fromRotation.z());
         Candidates(path, near);
         for (ColliderState* o : near) {
           if (!TriggerPair(m, o) || !Intersect(path, o->box)) continue;
           const Key k = KeyOf(m, o);
           if (isTouching(k) || Linked(m, o)) continue;
-          AnyHit cast;
-          btCollisionWorld::objectQuerySingle(static_cast<btConvexShape*>(m->shape.get()), m->sweepFrom, to, &o->object,
-                                              o->object.getCollisionShape(), o->object.getWorldTransform(), cast, allowed);
-          if (cast.hit) crossed.push_back(pairOf(m, o));
+          // The path starts where the collider stood: a partner it met there counts too (a
+          // convex cast starting inside its target reports nothing).
+          std::optional<bool> swept = overlap::SweptTouching(start, m->applied.center - start.center, o->applied);
+          bool met = swept.value_or(false);
+          if (!swept && overlap::Touching(start, o->applied).value_or(false)) met = true;
+          if (!swept && !met) {
+            AnyHit cast;
+            btCollisionWorld::objectQuerySingle(static_cast<btConvexShape*>(m->shape.get()), m->sweepFrom, to, &o->object,
+                                                o->object.getCollisionShape(), o->object.getWorldTransform(), cast, allowed);
+            met = cast.hit;
+          }
+          if (met) crossed.push_back(pairOf(m, o));
         }
       }
     }
