@@ -76,6 +76,12 @@ struct Results {
     if (!b) return std::nullopt;
     return ToNs((*b)[realTime ? "real_time" : "cpu_time"].get<double>(), b->value("time_unit", "ns"));
   }
+  // The spread of the repetitions: their coefficient of variation, in per cent.
+  std::optional<double> SpreadPercent(const std::string& name) const {
+    auto it = byName.find(name + "_cv");
+    if (it == byName.end() || !it->second.contains("cpu_time") || !it->second["cpu_time"].is_number()) return std::nullopt;
+    return it->second["cpu_time"].get<double>() * 100.0;
+  }
   std::optional<double> Counter(const std::string& name, const std::string& counter) const {
     const Json* b = Find(name);
     if (!b || !b->contains(counter) || !(*b)[counter].is_number()) return std::nullopt;
@@ -157,25 +163,39 @@ std::vector<Row> Build(const Results& r) {
                     std::max(*a1, *a2) == 0});
   else missing("Pool spawn + give back: allocations (also when activated)", "0");
 
-  // Tweens.
+  // Tweens and triggers: each value with the spread of its repetitions.
+  auto withSpread = [&](const std::string& name, double ns) {
+    const auto cv = r.SpreadPercent(name);
+    return Time(ns) + (cv ? " \u00b1" + Fmt(*cv, "%") : "");
+  };
+  const auto writes = r.Ns("BM_TransformWrites64k");
   if (auto u = r.Ns("BM_TweenUpdate64k"))
-    rows.push_back({"64,000 active tweens: one frame's update", Time(*u), "", "", "<= 1 ms", *u <= 1e6});
+    rows.push_back({"64,000 active tweens: one frame's update", withSpread("BM_TweenUpdate64k", *u),
+                    writes ? withSpread("BM_TransformWrites64k", *writes) + " (the writes alone)" : "",
+                    writes ? Times(*u / *writes) : "", "<= 1 ms", *u <= 1e6});
   else missing("64,000 active tweens: one frame's update", "<= 1 ms");
-  if (auto s = r.Ns("BM_TweenStart64k")) rows.push_back({"64,000 tweens: starting them", Time(*s), "", "", "<= 5 ms", *s <= 5e6});
+  if (auto s = r.Ns("BM_TweenStart64k"))
+    rows.push_back({"64,000 tweens: starting them", withSpread("BM_TweenStart64k", *s), "", "", "<= 5 ms", *s <= 5e6});
   else missing("64,000 tweens: starting them", "<= 5 ms");
 
-  // Triggers.
+  // Triggers, against a brute force doing the same work (its own world of the same colliders,
+  // every pair tested, fast movers swept).
   std::map<int, double> frame;
   for (int n : {100, 1000, 10000}) {
     const std::string arg = "/" + std::to_string(n);
     auto f = r.Ns("BM_TriggerFrame" + arg), b = r.Ns("BM_TriggerBruteForce" + arg);
-    const std::string what = "Trigger detection, " + std::to_string(n) + " moving colliders vs brute force";
-    const std::string goal = n == 1000 ? "<= 1 ms" : "-";
+    const std::string what = "Trigger detection, " + std::to_string(n) + " moving colliders vs brute force (same work)";
+    const std::string goal = n == 1000 ? "<= 1 ms, faster" : (n > 1000 ? "faster" : "-");
     if (f) frame[n] = *f;
-    if (f && b)
-      rows.push_back({what, Time(*f), Time(*b), Times(*b / *f) + " faster", goal,
-                      n == 1000 ? std::optional<bool>(*f <= 1e6) : std::nullopt});
-    else missing(what, goal);
+    if (f && b) {
+      std::optional<bool> met;
+      if (n == 1000) met = *f <= 1e6 && *b > *f;
+      else if (n > 1000) met = *b > *f;
+      rows.push_back({what, withSpread("BM_TriggerFrame" + arg, *f), withSpread("BM_TriggerBruteForce" + arg, *b),
+                      Times(*b / *f) + " faster", goal, met});
+    } else {
+      missing(what, goal);
+    }
   }
   for (auto [lo, hi] : {std::pair{100, 1000}, std::pair{1000, 10000}}) {
     const std::string what = "Trigger detection growth " + std::to_string(lo) + " -> " + std::to_string(hi);

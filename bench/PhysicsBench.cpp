@@ -127,7 +127,8 @@ struct BruteForce {
       const glm::vec3 a = from[i], b = shapes[i].center;
       const glm::vec3 ab = b - a;
       const float len2 = glm::dot(ab, ab);
-      if (len2 <= shapes[i].radius * shapes[i].radius || len2 > engine::Physics::maxSweepDistance * engine::Physics::maxSweepDistance)
+      if (len2 <= shapes[i].radius * shapes[i].radius ||
+          len2 > engine::Physics::maxSweepDistance * engine::Physics::maxSweepDistance)
         continue;
       for (uint32_t j = 0; j < n; ++j) {
         if (j == i) continue;
@@ -202,8 +203,8 @@ bool SidesAgree(int n, int frames) {
   for (size_t f = 0; f < engineSide.size(); ++f)
     if (engineSide[f] != bruteSide[f]) {
       std::fprintf(stderr, "frame %zu: engine %zu contacts, %ld enters, %ld exits; brute force %zu, %ld, %ld\n", f,
-                   std::get<0>(engineSide[f]), std::get<1>(engineSide[f]), std::get<2>(engineSide[f]),
-                   std::get<0>(bruteSide[f]), std::get<1>(bruteSide[f]), std::get<2>(bruteSide[f]));
+                   std::get<0>(engineSide[f]), std::get<1>(engineSide[f]), std::get<2>(engineSide[f]), std::get<0>(bruteSide[f]),
+                   std::get<1>(bruteSide[f]), std::get<2>(bruteSide[f]));
       return false;
     }
   return true;

@@ -71,8 +71,8 @@ bool SweptBoxBox(const Collider::WorldShape& a, glm::vec3 d, const Collider::Wor
     if (len2 < 1e-12f) return false;  // parallel edges: covered by the other axes
     const float ra = ea.x * std::fabs(glm::dot(A[0], axis)) + ea.y * std::fabs(glm::dot(A[1], axis)) +
                      ea.z * std::fabs(glm::dot(A[2], axis)) + 0.5f * std::fabs(glm::dot(d, axis));
-    const float rb = eb.x * std::fabs(glm::dot(B[0], axis)) + eb.y * std::fabs(glm::dot(B[1], axis)) +
-                     eb.z * std::fabs(glm::dot(B[2], axis));
+    const float rb =
+        eb.x * std::fabs(glm::dot(B[0], axis)) + eb.y * std::fabs(glm::dot(B[1], axis)) + eb.z * std::fabs(glm::dot(B[2], axis));
     // A small tolerance, relative to the lengths involved, for axes built from cross products.
     return std::fabs(glm::dot(between, axis)) > ra + rb + 1e-6f * std::sqrt(len2);
   };

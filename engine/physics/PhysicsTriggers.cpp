@@ -1,6 +1,8 @@
 // The trigger pass and the delivery of trigger calls (see PhysicsWorld.h for the data flow).
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 
 #include "engine/GameObject.h"
@@ -60,9 +62,7 @@ void PhysicsWorld::DetectTriggers() {
   // Swapped out: what handlers move during delivery is for the next pass.
   std::vector<ColliderState*> work;
   work.swap(work_);
-  std::sort(work.begin(), work.end(), OlderFirst);
   lastPass_.work = work.size();
-
   struct Pair {
     Key key;
     ColliderState* a;  // the older collider
@@ -74,16 +74,61 @@ void PhysicsWorld::DetectTriggers() {
     return Pair{KeyOf(x, y), x, y};
   };
 
-  // Every pair with a listed collider is tested once, by its older listed member; the other
-  // pairs keep their result.
+  // Every pair with a listed collider is tested once; the other pairs keep their result.
   std::vector<Pair> touching;
+  auto test = [&](ColliderState* m, ColliderState* o) {
+    ++lastPass_.tested;
+    if (ExactTouch(*m, *o)) touching.push_back(pairOf(m, o));
+  };
   std::vector<ColliderState*> near;
-  for (ColliderState* m : work) {
-    Candidates(m->box, near);
-    for (ColliderState* o : near) {
-      if (!TriggerPair(m, o) || (o->inWork && OlderFirst(o, m)) || !Intersect(m->box, o->box)) continue;
-      ++lastPass_.tested;
-      if (ExactTouch(*m, *o)) touching.push_back(pairOf(m, o));
+  if (work.size() * 4 >= colliders_.size()) {
+    // Most of the world moved: one walk of the tree against itself finds every pair of
+    // meeting boxes with far fewer node visits than a query per collider.
+    struct Self final : btDbvt::ICollide {
+      const std::function<void(ColliderState*, ColliderState*)>* fn = nullptr;
+      void Process(const btDbvtNode* x, const btDbvtNode* y) override {
+        (*fn)(static_cast<ColliderState*>(x->data), static_cast<ColliderState*>(y->data));
+      }
+    } self;
+    const std::function<void(ColliderState*, ColliderState*)> visit = [&](ColliderState* x, ColliderState* y) {
+      if ((x->inWork || y->inWork) && TriggerPair(x, y) && Intersect(x->box, y->box)) test(x, y);
+    };
+    self.fn = &visit;
+    if (tree_.m_root) tree_.collideTTpersistentStack(tree_.m_root, tree_.m_root, self);
+  } else {
+    // A query per listed collider, in space order (along a Morton curve through the tree's
+    // bounds), so that one query finds the nodes where the last one left them in the cache.
+    // Neither the order nor the path changes a result: each pair is tested once, by its older
+    // listed member, and events are sorted.
+    if (work.size() > 64 && tree_.m_root) {
+      const btVector3 lo = tree_.m_root->volume.Mins();
+      const btVector3 size = tree_.m_root->volume.Maxs() - lo;
+      auto spread = [](uint32_t v) {  // 10 bits to every third of 30
+        v = (v | (v << 16)) & 0x030000FFu;
+        v = (v | (v << 8)) & 0x0300F00Fu;
+        v = (v | (v << 4)) & 0x030C30C3u;
+        v = (v | (v << 2)) & 0x09249249u;
+        return v;
+      };
+      auto cell = [&](int axis, const btVector3& c) {
+        const btScalar extent = size[axis] > 0 ? size[axis] : 1;
+        return static_cast<uint32_t>(std::clamp((c[axis] - lo[axis]) / extent, btScalar(0), btScalar(1)) * 1023.0f);
+      };
+      std::vector<std::pair<uint32_t, ColliderState*>> keyed;
+      keyed.reserve(work.size());
+      for (ColliderState* m : work) {
+        const btVector3 c = m->box.Center();
+        keyed.emplace_back(spread(cell(0, c)) | (spread(cell(1, c)) << 1) | (spread(cell(2, c)) << 2), m);
+      }
+      std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
+        return x.first != y.first ? x.first < y.first : OlderFirst(x.second, y.second);
+      });
+      for (size_t i = 0; i < keyed.size(); ++i) work[i] = keyed[i].second;
+    }
+    for (ColliderState* m : work) {
+      Candidates(m->box, near);
+      for (ColliderState* o : near)
+        if (TriggerPair(m, o) && !(o->inWork && OlderFirst(o, m)) && Intersect(m->box, o->box)) test(m, o);
     }
   }
   std::sort(touching.begin(), touching.end());
@@ -102,7 +147,7 @@ void PhysicsWorld::DetectTriggers() {
 
   // Partners passed through since the last pass: entered and left within this frame.
   std::vector<Pair> crossed;
-  const btScalar allowed = world_->getDispatchInfo().m_allowedCcdPenetration;
+  const btScalar allowed = 0;  // no penetration allowed, as Bullet's own sweep test does by default
   for (ColliderState* m : work) {
     const btTransform& to = m->object.getWorldTransform();
     if (m->hasSweepFrom && m->shape && m->shape->isConvex()) {

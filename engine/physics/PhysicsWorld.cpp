@@ -156,7 +156,7 @@ PhysicsWorld::~PhysicsWorld() {
   }
   for (ColliderState* st : colliders_) {
     if (st->inBullet) world_->removeCollisionObject(&st->object);
-    st->inBullet = st->inWorld = st->queued = st->inWork = false;
+    st->inBullet = st->inWorld = st->queued = st->inWork = st->fresh = false;
     tree_.remove(st->leaf);
     st->leaf = nullptr;
     st->partners.clear();
@@ -165,6 +165,7 @@ PhysicsWorld::~PhysicsWorld() {
   colliders_.clear();
   queue_.clear();
   work_.clear();
+  fresh_.clear();
   contactCount_ = 0;
 }
 
@@ -208,7 +209,7 @@ bool WantsBullet(const ColliderState& st) { return !st.trigger && !st.partOfBody
 // The fat box of a leaf: a margin around the tight box, stretched along the last move.
 constexpr float kFatMargin = 0.05f;
 constexpr float kFatShare = 0.1f;   // of the box's largest half size
-constexpr float kLookAhead = 4.0f;  // moves of the last displacement
+constexpr float kLookAhead = 2.0f;  // moves of the last displacement
 }  // namespace
 
 void PhysicsWorld::MarkBodyDirty(Collider& c) {
@@ -255,6 +256,10 @@ void PhysicsWorld::Add(Collider& c) {
     st.inWork = true;
     work_.push_back(&st);
   }
+  if (!st.fresh) {
+    st.fresh = true;
+    fresh_.push_back(&st);
+  }
   MarkBodyDirty(c);
 }
 
@@ -278,6 +283,10 @@ void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
   if (st->inWork) {
     std::erase(work_, st);
     st->inWork = false;
+  }
+  if (st->fresh) {
+    std::erase(fresh_, st);
+    st->fresh = false;
   }
   if (deliverExits) MarkBodyDirty(c);
   std::vector<ColliderState*> partners = st->partners;
@@ -523,17 +532,27 @@ void PhysicsWorld::Pull(BodyState& bs) {
 }
 
 // ---------------------------------------------------------------- the frame step
-void PhysicsWorld::Sync() {
-  // Moved transforms name their colliders; a collider's fields and its object's body are
-  // compared in place (plain public fields have no setter to report them).
+void PhysicsWorld::Sync() { Sync(false); }
+
+void PhysicsWorld::Sync(bool allFields) {
+  // Moved transforms name their colliders. Fields are plain public fields with no setter to
+  // report them: they are compared in place, for every collider once per frame step, and on
+  // every query for the colliders added since that step (made and set up in this frame).
   Transform::TakeMoved([this](Transform* t) {
     for (const auto& comp : t->gameObject()->components())
       if (auto* c = detail::CachedCast<Collider>(comp.get()); c && c->state_ && c->state_->inWorld) Queue(*c->state_);
   });
-  for (ColliderState* st : colliders_) {
-    if (st->queued) continue;
+  auto compare = [this](ColliderState* st) {
+    if (st->queued) return;
     const Collider& c = *st->owner;
     if (c.isTrigger != st->trigger || st->topology != topology_ || !(c.localShape() == st->local)) Queue(*st);
+  };
+  if (allFields) {
+    for (ColliderState* st : colliders_) compare(st);
+    for (ColliderState* st : fresh_) st->fresh = false;
+    fresh_.clear();
+  } else {
+    for (ColliderState* st : fresh_) compare(st);
   }
   // Colliders first: a body's compound is made of its colliders' current shapes.
   for (size_t i = 0; i < queue_.size(); ++i) {
@@ -546,7 +565,7 @@ void PhysicsWorld::Sync() {
 }
 
 void PhysicsWorld::FrameStep() {
-  Sync();
+  Sync(true);
   const double step = Time::fixedDeltaTime > 0 ? Time::fixedDeltaTime : 0.02;
   const int64_t due = static_cast<int64_t>(std::floor(Time::timeAsDouble / step + 1e-9));
   if (due < stepsDone_) stepsDone_ = due;  // the clocks were reset
@@ -640,7 +659,7 @@ bool PhysicsWorld::BoxCast(glm::vec3 center, glm::vec3 halfExtents, glm::vec3 di
   Candidates(path, found);
   std::sort(found.begin(), found.end(), OlderFirst);
   btCollisionWorld::ClosestConvexResultCallback nearest(from.getOrigin(), to.getOrigin());
-  const btScalar allowed = world_->getDispatchInfo().m_allowedCcdPenetration;
+  const btScalar allowed = 0;  // no penetration allowed, as Bullet's own sweep test does by default
   for (ColliderState* c : found) {
     if (!OnMask(c, layerMask) || !Intersect(path, c->box)) continue;
     if (std::find(inside.begin(), inside.end(), c) != inside.end()) continue;

@@ -20,12 +20,14 @@
 // once per fixed step, inside the step, so its tree stages proxies as it was made to.
 //
 // Data flow of the frame step:
-// 1. Sync. Transforms report moves themselves: a collider or body in the world watches its
+// 1. Sync. Transforms report moves themselves: a collider in the world watches its
 //    transform, and a write to that transform or to any ancestor puts it on the transforms'
 //    moved list, drained here; the colliders found there (and any whose fields or body changed,
-//    found by comparing a few values) are refreshed: world shape, Bullet shape when the volume
-//    changed, tree leaf, Bullet box when Bullet holds it. A refreshed collider whose pose or
-//    volume really changed goes on the trigger pass's work list.
+//    found by comparing a few values once per frame step) are refreshed: world shape, Bullet
+//    shape when the volume changed, tree leaf, Bullet box when Bullet holds it. A refreshed
+//    collider whose pose or volume really changed goes on the trigger pass's work list.
+//    Queries (box casts) sync too, so they see every move made before them; of the field
+//    changes, they see those of colliders added in this frame (the frame step sees all).
 // 2. The fixed steps due by the scaled clock; dynamic bodies written back into their
 //    transforms, whose colliders then come back through the moved list (sync again).
 // 3. The trigger pass, over the work list only. For each collider on it, the tree gives the
@@ -74,6 +76,7 @@ struct ColliderState {
   bool inBullet = false;    // solid and no body's: bodies collide with it
   bool queued = false;      // on the sync list
   bool inWork = false;      // on the trigger pass's work list
+  bool fresh = false;       // added since the last frame step
   uint32_t generation = 0;  // counts joins, so that stale events can be told apart
   size_t index = 0;         // in PhysicsWorld::colliders_
   bool hasSweepFrom = false;
@@ -113,7 +116,7 @@ class PhysicsWorld {
   void Add(Rigidbody& rb);
   void Remove(Rigidbody& rb);
 
-  void Sync();       // moved transforms and changed fields into the world
+  void Sync();       // moved transforms (and fields of colliders added this frame) into the world
   void FrameStep();  // the physics step of the frame
   bool BoxCast(glm::vec3 center, glm::vec3 halfExtents, glm::vec3 direction, RaycastHit* hit, glm::quat orientation,
                float maxDistance, int layerMask);
@@ -139,6 +142,7 @@ class PhysicsWorld {
   struct Dispatcher;
   struct PairFilter;
 
+  void Sync(bool allFields);
   void Queue(ColliderState& st);
   void RecheckColliders(GameObject& go);
   void SyncCollider(ColliderState& st);
@@ -169,6 +173,7 @@ class PhysicsWorld {
   std::vector<ColliderState*> colliders_;          // in the world, any order
   std::vector<ColliderState*> queue_;              // to sync
   std::vector<ColliderState*> work_;               // for the next trigger pass
+  std::vector<ColliderState*> fresh_;              // added since the last frame step
   std::vector<BodyState*> bodies_;
   size_t contactCount_ = 0;
   uint64_t topology_ = 1;  // a collider whose topology differs rechecks whether a body owns it
