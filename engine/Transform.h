@@ -158,6 +158,7 @@ class Transform final : public Component {
 template <class Fn>
 void Transform::VisitWatched(Fn& fn) {
   if (ownWatchers_ > 0) fn(this);
+  if (subtreeWatchers_ == ownWatchers_) return;  // none below: the children need no visit
   for (Transform* c : children_)
     if (c->subtreeWatchers_ > 0) c->VisitWatched(fn);
 }

@@ -271,7 +271,9 @@ void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
   tree_.remove(st->leaf);
   st->leaf = nullptr;
   st->inWorld = false;
-  c.transform()->RemoveWatcher();
+  // Without exits this is the teardown of an object that never ran its lifecycle: its
+  // transform may be gone already, and a watcher count left too high only costs a visit.
+  if (deliverExits) c.transform()->RemoveWatcher();
   ColliderState* last = colliders_.back();
   colliders_[st->index] = last;
   last->index = st->index;
