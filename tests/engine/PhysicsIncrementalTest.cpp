@@ -156,6 +156,7 @@ TEST_F(PhysicsIncremental, FastMoversOfEveryShapePairEnterAndExitAThinTriggerOnc
       mover = s;
     }
     ASSERT_TRUE(gate && mover);
+    host.Step();  // seen where it starts
     for (int i = 0; i * c.step < 12.0f; ++i) {
       mover->transform()->Translate({0, 0, c.step});
       host.Step();
