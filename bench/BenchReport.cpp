@@ -223,32 +223,43 @@ std::vector<Row> Build(const Results& r) {
                     "0", poolAllocs == 0});
   else missing("Pool spawn + give back: allocations (also under a parent and when activated)", "0");
 
-  // Tweens.
+  // Tweens, with the writes alone (the same writes from a plain loop) for comparison.
+  const auto writes = r.Ns("BM_TransformWrites64k");
   if (auto u = r.Ns("BM_TweenUpdate64k"))
-    rows.push_back({"64,000 active tweens: one frame's update", Time(*u), "", "", "<= 1 ms", *u <= 1e6});
+    rows.push_back({"64,000 active tweens: one frame's update", Time(*u), writes ? Time(*writes) + " (the writes alone)" : "",
+                    writes ? Times(*u / *writes) : "", "<= 1 ms", *u <= 1e6,
+                    r.Spread("BM_TweenUpdate64k", writes ? "BM_TransformWrites64k" : "")});
   else missing("64,000 active tweens: one frame's update", "<= 1 ms");
-  if (auto s = r.Ns("BM_TweenStart64k")) rows.push_back({"64,000 tweens: starting them", Time(*s), "", "", "<= 5 ms", *s <= 5e6});
+  if (auto s = r.Ns("BM_TweenStart64k"))
+    rows.push_back({"64,000 tweens: starting them", Time(*s), "", "", "<= 5 ms", *s <= 5e6, r.Spread("BM_TweenStart64k")});
   else missing("64,000 tweens: starting them", "<= 5 ms");
 
-  // Triggers.
+  // Triggers, against a brute force doing the same work (its own world of the same colliders,
+  // every pair tested, fast movers swept).
   std::map<int, double> frame;
   for (int n : {100, 1000, 10000}) {
     const std::string arg = "/" + std::to_string(n);
     auto f = r.Ns("BM_TriggerFrame" + arg), b = r.Ns("BM_TriggerBruteForce" + arg);
-    const std::string what = "Trigger detection, " + std::to_string(n) + " moving colliders vs brute force";
-    const std::string goal = n == 1000 ? "<= 1 ms" : "-";
+    const std::string what = "Trigger detection, " + std::to_string(n) + " moving colliders vs brute force (same work)";
+    const std::string goal = n == 1000 ? "<= 1 ms, faster" : (n > 1000 ? "faster" : "-");
     if (f) frame[n] = *f;
-    if (f && b)
-      rows.push_back({what, Time(*f), Time(*b), Times(*b / *f) + " faster", goal,
-                      n == 1000 ? std::optional<bool>(*f <= 1e6) : std::nullopt});
-    else missing(what, goal);
+    if (f && b) {
+      std::optional<bool> met;
+      if (n == 1000) met = *f <= 1e6 && *b > *f;
+      else if (n > 1000) met = *b > *f;
+      rows.push_back({what, Time(*f), Time(*b), Times(*b / *f) + " faster", goal, met,
+                      r.Spread("BM_TriggerFrame" + arg, "BM_TriggerBruteForce" + arg)});
+    } else {
+      missing(what, goal);
+    }
   }
   for (auto [lo, hi] : {std::pair{100, 1000}, std::pair{1000, 10000}}) {
     const std::string what = "Trigger detection growth " + std::to_string(lo) + " -> " + std::to_string(hi);
     const double nlogn = (hi * std::log(double(hi))) / (lo * std::log(double(lo)));
     if (frame.count(lo) && frame.count(hi)) {
       const double g = frame[hi] / frame[lo];
-      rows.push_back({what, Times(g), Times(nlogn) + " (n log n)", Times(g / nlogn), "<= n log n", g <= nlogn});
+      rows.push_back({what, Times(g), Times(nlogn) + " (n log n)", Times(g / nlogn), "<= n log n", g <= nlogn,
+                      r.Spread("BM_TriggerFrame/" + std::to_string(hi), "BM_TriggerFrame/" + std::to_string(lo))});
     } else {
       missing(what, "<= n log n");
     }

@@ -74,8 +74,29 @@ void BM_TweenUpdate64k(benchmark::State& state) {
   if (engine::Tweens::ActiveCount() != kTweens) state.SkipWithError("not every tween is running");
 }
 
+// For comparison, the writes alone: one frame of the same kinds of write to the same 64,000
+// transforms (world moves, local moves, local scales) from a plain loop, no tweens.
+void BM_TransformWrites64k(benchmark::State& state) {
+  Targets t;
+  float f = 0.0f;
+  for ([[maybe_unused]] auto _ : state) {
+    f += 0.01f;
+    for (int i = 0; i < kTweens; ++i) {
+      engine::Transform* tr = t.transforms[static_cast<size_t>(i)];
+      const float column = static_cast<float>(i % 100), line = static_cast<float>(i / 100);
+      switch (i % 4) {
+        case 0: tr->SetPosition(glm::vec3(column, 0.0f, line + f)); break;
+        case 1: tr->SetLocalPosition(glm::vec3(column, f, line)); break;
+        default: tr->SetLocalScale(glm::vec3(1.0f + f)); break;
+      }
+    }
+  }
+  benchmark::DoNotOptimize(f);
+}
+
 }  // namespace
 
+BENCHMARK(BM_TransformWrites64k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TweenStart64k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TweenUpdate64k)->Unit(benchmark::kMillisecond);
 

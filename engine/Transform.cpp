@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
+#include <new>
 
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
@@ -48,59 +49,157 @@ glm::vec3 EulerFromQuat(const glm::quat& q) {
   return {Wrap360(x), Wrap360(y), Wrap360(z)};
 }
 
-Transform::~Transform() = default;
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+#define ENGINE_TRANSFORM_PLAIN_ALLOC 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENGINE_TRANSFORM_PLAIN_ALLOC 1
+#endif
+#endif
 
-void Transform::MarkDirty() {
-  ++version_;
-  inverseDirty_ = true;
-  if (worldDirty_) {
-    // Children of a dirty transform are dirty too, but their versions must still move.
-    for (Transform* c : children_) c->MarkDirty();
+// Fixed-size slots in chunks that are kept for the life of the process (never destroyed, so
+// that transforms freed by static teardown still have somewhere to go).
+struct TransformBlocks {
+  struct Free {
+    Free* next;
+  };
+  static constexpr std::size_t kSlot = (sizeof(Transform) + 63) / 64 * 64;
+  static constexpr std::size_t kPerChunk = 256;
+  Free* free = nullptr;
+  char* cursor = nullptr;
+  char* end = nullptr;
+  std::vector<char*> chunks;
+
+  void* Take() {
+    if (Free* f = free) {
+      free = f->next;
+      return f;
+    }
+    if (cursor == end) {
+      cursor = static_cast<char*>(::operator new(kSlot * kPerChunk, std::align_val_t{64}));
+      end = cursor + kSlot * kPerChunk;
+      chunks.push_back(cursor);
+    }
+    void* p = cursor;
+    cursor += kSlot;
+    return p;
+  }
+  void Give(void* p) {
+    auto* f = static_cast<Free*>(p);
+    f->next = free;
+    free = f;
+  }
+};
+
+[[maybe_unused]] TransformBlocks& Blocks() {
+  static auto* blocks = new TransformBlocks();
+  return *blocks;
+}
+}  // namespace
+
+void* Transform::operator new(std::size_t size) {
+#ifndef ENGINE_TRANSFORM_PLAIN_ALLOC
+  if (size == sizeof(Transform)) return Blocks().Take();
+#endif
+  return ::operator new(size, std::align_val_t{alignof(Transform)});
+}
+
+void Transform::operator delete(void* p, [[maybe_unused]] std::size_t size) {
+  if (!p) return;
+#ifndef ENGINE_TRANSFORM_PLAIN_ALLOC
+  if (size == sizeof(Transform)) {
+    Blocks().Give(p);
     return;
   }
-  worldDirty_ = true;
-  for (Transform* c : children_) c->MarkDirty();
+#endif
+  ::operator delete(p, std::align_val_t{alignof(Transform)});
+}
+
+Transform::~Transform() {
+  // Parents may be gone already (a whole scene freed at once): touch only the moved list.
+  if (movedIndex_ >= 0 && static_cast<size_t>(movedIndex_) < moved_.size() && moved_[static_cast<size_t>(movedIndex_)] == this)
+    moved_[static_cast<size_t>(movedIndex_)] = nullptr;
+}
+
+void Transform::Touch() {
+  stamp_ = ++clock_;
+  if (subtreeWatchers_ > 0 && movedIndex_ < 0) {
+    movedIndex_ = static_cast<int>(moved_.size());
+    moved_.push_back(this);
+  }
+}
+
+void Transform::AddSubtreeWatchers(int delta) {
+  for (Transform* t = this; t; t = t->parent_) t->subtreeWatchers_ += delta;
+}
+
+void Transform::AddWatcher() {
+  ++ownWatchers_;
+  AddSubtreeWatchers(1);
+}
+
+void Transform::RemoveWatcher() {
+  if (ownWatchers_ <= 0) return;
+  --ownWatchers_;
+  AddSubtreeWatchers(-1);
+}
+
+uint64_t Transform::version() const {
+  if (checkedAt_ != clock_) {
+    chainVersion_ = parent_ ? std::max(stamp_, parent_->version()) : stamp_;
+    checkedAt_ = clock_;
+  }
+  return chainVersion_;
 }
 
 void Transform::SetLocalPosition(glm::vec3 p) {
   localPosition_ = p;
-  MarkDirty();
+  Touch();
 }
 void Transform::SetLocalRotation(glm::quat q) {
   localRotation_ = q;
-  MarkDirty();
+  Touch();
 }
 void Transform::SetLocalScale(glm::vec3 s) {
   localScale_ = s;
-  MarkDirty();
+  Touch();
 }
 
 const glm::mat4& Transform::localToWorldMatrix() const {
-  if (worldDirty_) {
+  const uint64_t v = version();
+  if (worldAt_ != v) {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                       glm::scale(glm::mat4(1.0f), localScale_);
     world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
-    worldDirty_ = false;
+    worldAt_ = v;
   }
   return world_;
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const {
+const glm::mat4& Transform::WorldInverse() const {
   const glm::mat4& world = localToWorldMatrix();
-  if (inverseDirty_) {
+  if (inverseAt_ != worldAt_) {
     worldInverse_ = glm::inverse(world);
-    inverseDirty_ = false;
+    inverseAt_ = worldAt_;
   }
   return worldInverse_;
 }
 
+glm::mat4 Transform::worldToLocalMatrix() const { return WorldInverse(); }
+
 glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
 
-glm::quat Transform::rotation() const {
-  glm::quat q = localRotation_;
-  for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
-  return q;
+const glm::quat& Transform::WorldRotation() const {
+  const uint64_t v = version();
+  if (rotationAt_ != v) {
+    worldRotation_ = parent_ ? parent_->WorldRotation() * localRotation_ : localRotation_;
+    rotationAt_ = v;
+  }
+  return worldRotation_;
 }
+
+glm::quat Transform::rotation() const { return WorldRotation(); }
 
 glm::vec3 Transform::lossyScale() const {
   glm::vec3 s = localScale_;
@@ -109,10 +208,10 @@ glm::vec3 Transform::lossyScale() const {
 }
 
 void Transform::SetPosition(glm::vec3 p) {
-  SetLocalPosition(parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(p, 1.0f)) : p);
+  SetLocalPosition(parent_ ? glm::vec3(parent_->WorldInverse() * glm::vec4(p, 1.0f)) : p);
 }
 
-void Transform::SetRotation(glm::quat q) { SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
+void Transform::SetRotation(glm::quat q) { SetLocalRotation(parent_ ? glm::inverse(parent_->WorldRotation()) * q : q); }
 
 void Transform::SetPositionAndRotation(glm::vec3 p, glm::quat q) {
   SetPosition(p);
@@ -120,7 +219,7 @@ void Transform::SetPositionAndRotation(glm::vec3 p, glm::quat q) {
 }
 
 glm::vec3 Transform::TransformPoint(glm::vec3 p) const { return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f)); }
-glm::vec3 Transform::InverseTransformPoint(glm::vec3 p) const { return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.0f)); }
+glm::vec3 Transform::InverseTransformPoint(glm::vec3 p) const { return glm::vec3(WorldInverse() * glm::vec4(p, 1.0f)); }
 glm::vec3 Transform::TransformVector(glm::vec3 v) const { return glm::vec3(localToWorldMatrix() * glm::vec4(v, 0.0f)); }
 
 void Transform::Translate(glm::vec3 d, bool relativeToSelf) {
@@ -145,15 +244,17 @@ void Transform::AttachTo(Transform* newParent, int index) {
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    if (subtreeWatchers_ > 0) parent_->AddSubtreeWatchers(-subtreeWatchers_);
   }
   parent_ = newParent;
   if (parent_) {
     auto& sib = parent_->children_;
     if (index < 0 || index > static_cast<int>(sib.size())) sib.push_back(this);
     else sib.insert(sib.begin() + index, this);
+    if (subtreeWatchers_ > 0) parent_->AddSubtreeWatchers(subtreeWatchers_);
   }
   StructureVersion::Bump();
-  MarkDirty();
+  Touch();
   for (const auto& c : gameObject()->components_) c->OnTransformParentChanged();
 }
 
@@ -161,16 +262,16 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
   if (newParent && (newParent == this || newParent->IsChildOf(this))) return;  // no cycles
   if (worldPositionStays) {
-    glm::vec3 wp = position();
-    glm::quat wr = rotation();
+    const glm::vec3 wp = position();
+    const glm::quat wr = rotation();
     glm::vec3 ws = lossyScale();
     AttachTo(newParent);
     glm::vec3 ps = newParent ? newParent->lossyScale() : glm::vec3(1.0f);
     auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : a; };
     localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
-    localRotation_ = newParent ? glm::inverse(newParent->rotation()) * wr : wr;
-    localPosition_ = newParent ? glm::vec3(newParent->worldToLocalMatrix() * glm::vec4(wp, 1.0f)) : wp;
-    MarkDirty();
+    localRotation_ = newParent ? glm::inverse(newParent->WorldRotation()) * wr : wr;
+    localPosition_ = newParent ? glm::vec3(newParent->WorldInverse() * glm::vec4(wp, 1.0f)) : wp;
+    Touch();
   } else {
     AttachTo(newParent);
   }

@@ -1,8 +1,23 @@
 #pragma once
 // Position, rotation and scale of a GameObject, local to its parent, with world getters and
 // setters. Left-handed, +Y up, +Z forward, +X right; Euler angles in degrees applied Z, then
-// X, then Y. The world matrix is cached and invalidated down the hierarchy; every change bumps
-// a version that the physics module compares to know which colliders moved.
+// X, then Y.
+//
+// Data flow. A write touches only the transform written: its local pose changes and it takes
+// a fresh stamp from one process-wide clock. Nothing below it is visited. A reader pulls: the
+// version of a transform is the largest stamp on its parent chain (so it changes whenever its
+// world pose may have), and the world matrix, world rotation and inverse are cached with the
+// version they were computed for and recomputed on read when it differs, parents first. Each
+// cache also remembers the clock value at which its chain was last checked, so while nothing
+// is written anywhere (the physics sync, rendering) a read is one compare, and siblings share
+// their parent's check. A consumer (physics, renderer, canvases) keeps the version it last
+// saw and compares; it is never notified per descendant.
+//
+// Physics needs to know which of its colliders moved without polling them all: a transform
+// counts the watchers (colliders and bodies in the world) on its object and in its subtree,
+// and a write to a transform with a watched subtree puts it, once, on the moved list that the
+// physics world drains (TakeMoved) each frame and before each query.
+#include <cstddef>
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
@@ -23,6 +38,13 @@ class Transform final : public Component {
 
   Transform() = default;
   ~Transform() override;
+  // Transforms come from their own blocks, so that those made one after another (a level, a
+  // pool of buttons) lie one after another and a pass over them streams through memory.
+  // NOLINTNEXTLINE(misc-new-delete-overloads): a member sized delete is the class's usual delete
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
+  // Asks the memory system for what a write to `t` touches (one cache line), ahead of a write.
+  static void Prefetch(const Transform* t) { __builtin_prefetch(&t->localPosition_, 1); }
 
   // Local pose.
   glm::vec3 localPosition() const { return localPosition_; }
@@ -44,16 +66,16 @@ class Transform final : public Component {
   void SetEulerAngles(glm::vec3 e) { SetRotation(QuatFromEuler(e)); }
   void SetPositionAndRotation(glm::vec3 p, glm::quat q);
 
-  glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
-  glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
-  glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+  glm::vec3 forward() const { return WorldRotation() * glm::vec3(0, 0, 1); }
+  glm::vec3 right() const { return WorldRotation() * glm::vec3(1, 0, 0); }
+  glm::vec3 up() const { return WorldRotation() * glm::vec3(0, 1, 0); }
 
   const glm::mat4& localToWorldMatrix() const;
   glm::mat4 worldToLocalMatrix() const;
   glm::vec3 TransformPoint(glm::vec3 p) const;
   glm::vec3 InverseTransformPoint(glm::vec3 p) const;
-  glm::vec3 TransformDirection(glm::vec3 d) const { return rotation() * d; }
-  glm::vec3 InverseTransformDirection(glm::vec3 d) const { return glm::inverse(rotation()) * d; }
+  glm::vec3 TransformDirection(glm::vec3 d) const { return WorldRotation() * d; }
+  glm::vec3 InverseTransformDirection(glm::vec3 d) const { return glm::inverse(WorldRotation()) * d; }
   glm::vec3 TransformVector(glm::vec3 v) const;
 
   void Translate(glm::vec3 delta, bool relativeToSelf = true);
@@ -77,28 +99,85 @@ class Transform final : public Component {
   void SetAsLastSibling();
   void DetachChildren();
 
-  // Changes whenever this transform's world pose may have changed.
-  uint64_t version() const { return version_; }
+  // Changes whenever this transform's world pose may have changed (its own pose, a parent's,
+  // or its parent itself); never goes back.
+  uint64_t version() const;
+  // Changes whenever this transform's own local pose or parent changes.
+  uint64_t localVersion() const { return stamp_; }
+
+  // Watchers: a module that must learn which of its transforms moved registers each one here
+  // (once per watcher) instead of polling them. Moves of a watched transform or of any of its
+  // ancestors are then reported by TakeMoved.
+  void AddWatcher();
+  void RemoveWatcher();
+  bool watched() const { return ownWatchers_ > 0; }
+  // Calls fn(transform) for every watched transform that moved (or whose parent chain did)
+  // since the last call, and empties the list. A transform may be reported more than once
+  // when it and an ancestor both moved. One consumer: the physics world.
+  template <class Fn>
+  static void TakeMoved(Fn&& fn);
 
  private:
   friend class GameObject;
   friend class SceneManager;
   friend struct SceneAccess;
-  void MarkDirty();
+  void Touch();
   void AttachTo(Transform* newParent, int index = -1);
+  void AddSubtreeWatchers(int delta);
+  template <class Fn>
+  void VisitWatched(Fn& fn);
+  const glm::quat& WorldRotation() const;
+  const glm::mat4& WorldInverse() const;
 
-  glm::vec3 localPosition_{0.0f};
+  static inline uint64_t clock_ = 1;  // stamps of every transform come from here
+  static inline std::vector<Transform*> moved_;
+
+  // What a write touches, together in one cache line.
+  alignas(64) glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
+  uint64_t stamp_ = clock_;
+  int subtreeWatchers_ = 0;  // own ones included
+  int movedIndex_ = -1;      // position in moved_, or -1
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  // The chain's version, valid while the clock still reads checkedAt_.
+  mutable uint64_t chainVersion_ = 0;
+  mutable uint64_t checkedAt_ = 0;
+  mutable uint64_t worldAt_ = 0;     // the version world_ was computed for
+  mutable uint64_t inverseAt_ = 0;   // ... worldInverse_
+  mutable uint64_t rotationAt_ = 0;  // ... worldRotation_
   mutable glm::mat4 world_{1.0f};
   // The inverse of world_, kept while the pose stands: children placed in world space and
   // objects given back to a pool each need it, often several in one frame.
   mutable glm::mat4 worldInverse_{1.0f};
-  mutable bool worldDirty_ = true;
-  mutable bool inverseDirty_ = true;
-  uint64_t version_ = 1;
+  mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  int ownWatchers_ = 0;
 };
+
+template <class Fn>
+void Transform::VisitWatched(Fn& fn) {
+  if (ownWatchers_ > 0) fn(this);
+  if (subtreeWatchers_ == ownWatchers_) return;  // none below: the children need no visit
+  for (Transform* c : children_)
+    if (c->subtreeWatchers_ > 0) c->VisitWatched(fn);
+}
+
+template <class Fn>
+void Transform::TakeMoved(Fn&& fn) {
+  // Swapped out first: a consumer may move transforms while it is told (bodies pulled back).
+  std::vector<Transform*> list;
+  list.swap(moved_);
+  for (Transform* t : list) {
+    if (!t) continue;  // freed since it moved
+    t->movedIndex_ = -1;
+  }
+  for (Transform* t : list)
+    if (t && t->subtreeWatchers_ > 0) t->VisitWatched(fn);
+  if (moved_.empty()) {
+    list.clear();
+    moved_.swap(list);  // keeps the capacity
+  }
+}
 
 }  // namespace engine

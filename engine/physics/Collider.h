@@ -6,7 +6,8 @@
 // world in OnEnable and leaves it in OnDisable, so disabling, deactivating and destroying all
 // end its contacts the same way (see PhysicsWorld.h for when trigger calls are made).
 // Fields are plain public fields; the physics step picks up changes once per frame, and
-// queries (box casts) pick them up before they run.
+// queries (box casts) pick up those of colliders added in the same frame. Moves of the
+// transform (or of a parent) are seen by both at once.
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>

@@ -31,7 +31,8 @@ class Physics {
   static inline glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   // A collider that moves farther than this within one frame is taken to have been placed
   // there (a reset, a respawn) rather than to have travelled, and is not swept for triggers
-  // it passed through on the way.
+  // it passed through on the way. One that moves less than its own extent (its smallest half
+  // size) is not swept either: its start and end cover its path.
   static inline float maxSweepDistance = 10.0f;
 
   // Sweeps a box of `halfExtents` and `orientation` from `center` along `direction` for

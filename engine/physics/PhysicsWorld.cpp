@@ -11,6 +11,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/physics/Overlap.h"
 #include "engine/physics/Physics.h"
 
 namespace engine {
@@ -20,7 +21,7 @@ namespace {
 // What a Bullet collision object stands for (its user index).
 constexpr int kColliderObject = 1;
 constexpr int kBodyObject = 2;
-constexpr float kMinExtent = 1e-4f;
+using overlap::kMinExtent;
 constexpr float kFarDistance = 1e5f;  // stands in for an unbounded cast length
 constexpr int kMaxStepsPerFrame = 8;
 
@@ -143,6 +144,9 @@ PhysicsWorld::PhysicsWorld()
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
   world_->setGravity(btVector3(0, 0, 0));  // each body gets its own gravity (useGravity)
+  // Boxes of what the engine moves are refreshed by the engine (updateSingleAabb), and Bullet
+  // refreshes those of the bodies it moves: nothing forces a refresh of everything.
+  world_->setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -151,12 +155,18 @@ PhysicsWorld::~PhysicsWorld() {
     bs->inBullet = bs->inWorld = false;
   }
   for (ColliderState* st : colliders_) {
-    world_->removeCollisionObject(&st->object);
-    st->inWorld = false;
+    if (st->inBullet) world_->removeCollisionObject(&st->object);
+    st->inBullet = st->inWorld = st->queued = st->inWork = st->fresh = false;
+    tree_.remove(st->leaf);
+    st->leaf = nullptr;
+    st->partners.clear();
   }
   bodies_.clear();
   colliders_.clear();
-  contacts_.clear();
+  queue_.clear();
+  work_.clear();
+  fresh_.clear();
+  contactCount_ = 0;
 }
 
 // ---------------------------------------------------------------- colliders
@@ -181,8 +191,7 @@ bool HasBodyInWorld(const Collider& c) {
 
 // Builds the Bullet shape for the collider's current volume and places its query object.
 // Returns true when the shape was rebuilt.
-bool ApplyVolume(ColliderState& st) {
-  Collider::WorldShape ws = st.owner->worldShape();
+bool ApplyVolume(ColliderState& st, const Collider::WorldShape& ws) {
   bool rebuilt = false;
   if (!st.shape || !SameVolume(ws, st.applied)) {
     st.shape = MakeShape(ws);
@@ -191,18 +200,33 @@ bool ApplyVolume(ColliderState& st) {
   }
   st.applied = ws;
   st.object.setWorldTransform(PoseOf(ws));
+  st.box = overlap::BoxOf(ws);
   return rebuilt;
 }
+
+bool WantsBullet(const ColliderState& st) { return !st.trigger && !st.partOfBody; }
+
+// The fat box of a leaf: a margin around the tight box, stretched along the last move.
+constexpr float kFatMargin = 0.05f;
+constexpr float kFatShare = 0.1f;   // of the box's largest half size
+constexpr float kLookAhead = 2.0f;  // moves of the last displacement
 }  // namespace
 
 void PhysicsWorld::MarkBodyDirty(Collider& c) {
   if (Rigidbody* rb = c.gameObject()->GetComponent<Rigidbody>(); rb && rb->state_) rb->state_->dirty = true;
 }
 
-void PhysicsWorld::ReAdd(ColliderState& st) {
-  world_->removeCollisionObject(&st.object);
+void PhysicsWorld::SetBulletMembership(ColliderState& st, bool inBullet) {
+  if (st.inBullet) world_->removeCollisionObject(&st.object);
   SetFlags(st);
-  world_->addCollisionObject(&st.object, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  st.inBullet = inBullet;
+  if (inBullet) world_->addCollisionObject(&st.object, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+}
+
+void PhysicsWorld::Queue(ColliderState& st) {
+  if (st.queued) return;
+  st.queued = true;
+  queue_.push_back(&st);
 }
 
 void PhysicsWorld::Add(Collider& c) {
@@ -216,37 +240,68 @@ void PhysicsWorld::Add(Collider& c) {
   st.trigger = c.isTrigger;
   st.partOfBody = HasBodyInWorld(c);
   st.topology = topology_;
-  st.transformVersion = c.transform()->version();
-  ApplyVolume(st);
+  Transform* t = c.transform();
+  t->AddWatcher();
+  st.transformVersion = t->version();
+  ApplyVolume(st, c.worldShape());
   SetFlags(st);
-  world_->addCollisionObject(&st.object, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  SetBulletMembership(st, WantsBullet(st));
+  st.leaf = tree_.insert(st.box, &st);
   st.inWorld = true;
   ++st.generation;
   st.hasSweepFrom = false;  // a collider that appears has not travelled from anywhere
+  st.index = colliders_.size();
   colliders_.push_back(&st);
+  if (!st.inWork) {
+    st.inWork = true;
+    work_.push_back(&st);
+  }
+  if (!st.fresh) {
+    st.fresh = true;
+    fresh_.push_back(&st);
+  }
   MarkBodyDirty(c);
 }
 
 void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
   ColliderState* st = c.state_.get();
   if (!st || !st->inWorld) return;
-  world_->removeCollisionObject(&st->object);
+  if (st->inBullet) world_->removeCollisionObject(&st->object);
+  st->inBullet = false;
+  tree_.remove(st->leaf);
+  st->leaf = nullptr;
   st->inWorld = false;
-  std::erase(colliders_, st);
-  if (deliverExits) MarkBodyDirty(c);
-  std::vector<Contact> ended;
-  for (auto it = contacts_.begin(); it != contacts_.end();) {
-    if (it->second.a == st || it->second.b == st) {
-      ended.push_back(it->second);
-      it = contacts_.erase(it);
-    } else {
-      ++it;
-    }
+  // Without exits this is the teardown of an object that never ran its lifecycle: its
+  // transform may be gone already, and a watcher count left too high only costs a visit.
+  if (deliverExits) c.transform()->RemoveWatcher();
+  ColliderState* last = colliders_.back();
+  colliders_[st->index] = last;
+  last->index = st->index;
+  colliders_.pop_back();
+  if (st->queued) {
+    std::erase(queue_, st);
+    st->queued = false;
   }
+  if (st->inWork) {
+    std::erase(work_, st);
+    st->inWork = false;
+  }
+  if (st->fresh) {
+    std::erase(fresh_, st);
+    st->fresh = false;
+  }
+  if (deliverExits) MarkBodyDirty(c);
+  std::vector<ColliderState*> partners = st->partners;
+  std::sort(partners.begin(), partners.end(),
+            [](const ColliderState* x, const ColliderState* y) { return x->owner->creationOrder() < y->owner->creationOrder(); });
+  for (ColliderState* p : partners) Unlink(st, p);
   if (!deliverExits) return;
-  // Delivered one by one: a handler may end further contacts of its own.
+  // Delivered one by one, in key order: a handler may end further contacts of its own.
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> refs;
-  for (const Contact& e : ended) refs.emplace_back(e.a->owner, e.b->owner);
+  for (ColliderState* p : partners) {
+    const bool older = st->owner->creationOrder() < p->owner->creationOrder();
+    refs.emplace_back(older ? st->owner : p->owner, older ? p->owner : st->owner);
+  }
   for (auto& [a, b] : refs) {
     if (!a || !b) continue;
     DeliverPair(Contact{a->state_.get(), b->state_.get()}, false);
@@ -255,12 +310,13 @@ void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
 
 void PhysicsWorld::SyncCollider(ColliderState& st) {
   Collider& c = *st.owner;
-  const uint64_t version = c.transform()->version();
+  Transform* t = c.transform();
+  const uint64_t version = t->version();
   const Collider::LocalShape local = c.localShape();
   const bool trigger = c.isTrigger;
   if (version == st.transformVersion && local == st.local && trigger == st.trigger && st.topology == topology_) return;
   bool bodyChanged = !(local == st.local) || trigger != st.trigger;
-  bool reAdd = trigger != st.trigger;
+  bool membership = trigger != st.trigger;
   st.transformVersion = version;
   st.local = local;
   st.trigger = trigger;
@@ -269,16 +325,31 @@ void PhysicsWorld::SyncCollider(ColliderState& st) {
     bool part = HasBodyInWorld(c);
     if (part != st.partOfBody) {
       st.partOfBody = part;
-      reAdd = true;
+      membership = true;
     }
   }
-  if (ApplyVolume(st)) {
-    bodyChanged = true;
-    // The pair cache may hold contact algorithms made for the old shape.
-    if (!reAdd) broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(st.object.getBroadphaseHandle(), dispatcher_.get());
+  const Collider::WorldShape ws = c.worldShape();
+  const bool changed = !(ws == st.applied);
+  const btVector3 before = st.box.Center();
+  if (changed) {
+    if (ApplyVolume(st, ws)) {
+      bodyChanged = true;
+      // The pair cache may hold contact algorithms made for the old shape.
+      if (st.inBullet && !membership)
+        broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(st.object.getBroadphaseHandle(), dispatcher_.get());
+    }
+    btDbvtVolume fat = st.box;
+    const btScalar grow = kFatMargin + kFatShare * fat.Extents().length();
+    tree_.update(st.leaf, fat, (st.box.Center() - before) * kLookAhead, grow);
   }
-  if (reAdd) ReAdd(st);
-  else world_->updateSingleAabb(&st.object);
+  if (membership) SetBulletMembership(st, WantsBullet(st));
+  else if (changed && st.inBullet) world_->updateSingleAabb(&st.object);
+  if (changed || membership) {
+    if (!st.inWork) {
+      st.inWork = true;
+      work_.push_back(&st);
+    }
+  }
   if (bodyChanged) MarkBodyDirty(c);
 }
 
@@ -305,7 +376,7 @@ void PhysicsWorld::Add(Rigidbody& rb) {
   bs.body->setLinearVelocity(ToBt(rb.velocity));
   bs.body->setAngularVelocity(ToBt(rb.angularVelocity));
   bodies_.push_back(&bs);
-  ++topology_;
+  RecheckColliders(*rb.gameObject());
 }
 
 void PhysicsWorld::Remove(Rigidbody& rb) {
@@ -315,7 +386,16 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
   bs->inBullet = bs->inWorld = false;
   std::erase(bodies_, bs);
   rb.pending_ = {};
-  ++topology_;
+  RecheckColliders(*rb.gameObject());
+}
+
+// A body joining or leaving changes what its object's colliders are (part of it or not).
+void PhysicsWorld::RecheckColliders(GameObject& go) {
+  for (const auto& comp : go.components())
+    if (auto* c = detail::CachedCast<Collider>(comp.get()); c && c->state_ && c->state_->inWorld) {
+      c->state_->topology = 0;
+      Queue(*c->state_);
+    }
 }
 
 void PhysicsWorld::RebuildBody(BodyState& bs) {
@@ -454,14 +534,40 @@ void PhysicsWorld::Pull(BodyState& bs) {
 }
 
 // ---------------------------------------------------------------- the frame step
-void PhysicsWorld::Sync() {
+void PhysicsWorld::Sync() { Sync(false); }
+
+void PhysicsWorld::Sync(bool allFields) {
+  // Moved transforms name their colliders. Fields are plain public fields with no setter to
+  // report them: they are compared in place, for every collider once per frame step, and on
+  // every query for the colliders added since that step (made and set up in this frame).
+  Transform::TakeMoved([this](Transform* t) {
+    for (const auto& comp : t->gameObject()->components())
+      if (auto* c = detail::CachedCast<Collider>(comp.get()); c && c->state_ && c->state_->inWorld) Queue(*c->state_);
+  });
+  auto compare = [this](ColliderState* st) {
+    if (st->queued) return;
+    const Collider& c = *st->owner;
+    if (c.isTrigger != st->trigger || st->topology != topology_ || !(c.localShape() == st->local)) Queue(*st);
+  };
+  if (allFields) {
+    for (ColliderState* st : colliders_) compare(st);
+    for (ColliderState* st : fresh_) st->fresh = false;
+    fresh_.clear();
+  } else {
+    for (ColliderState* st : fresh_) compare(st);
+  }
   // Colliders first: a body's compound is made of its colliders' current shapes.
-  for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+  for (size_t i = 0; i < queue_.size(); ++i) {
+    ColliderState* st = queue_[i];
+    st->queued = false;
+    SyncCollider(*st);
+  }
+  queue_.clear();
   for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
 }
 
 void PhysicsWorld::FrameStep() {
-  Sync();
+  Sync(true);
   const double step = Time::fixedDeltaTime > 0 ? Time::fixedDeltaTime : 0.02;
   const int64_t due = static_cast<int64_t>(std::floor(Time::timeAsDouble / step + 1e-9));
   if (due < stepsDone_) stepsDone_ = due;  // the clocks were reset
@@ -472,12 +578,15 @@ void PhysicsWorld::FrameStep() {
     for (BodyState* bs : bodies_) ApplyPending(*bs);
     for (int64_t i = 0; i < n; ++i) world_->stepSimulation(static_cast<btScalar>(step), 0, static_cast<btScalar>(step));
     for (BodyState* bs : bodies_) Pull(*bs);
-    for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+    Sync();
   }
   DetectTriggers();
 }
 
+// ---------------------------------------------------------------- queries
 namespace {
+
+bool OnMask(const ColliderState* c, int mask) { return LayerMask(mask).Contains(c->owner->layer()); }
 
 struct TouchTest final : btCollisionWorld::ContactResultCallback {
   bool touching = false;
@@ -488,174 +597,29 @@ struct TouchTest final : btCollisionWorld::ContactResultCallback {
   }
 };
 
-// Every trigger partner a moving collider touches along its path.
-struct SweepCollect final : btCollisionWorld::ConvexResultCallback {
-  const ColliderState* self;
-  std::vector<ColliderState*> hits;
-  explicit SweepCollect(const ColliderState* s) : self(s) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    ColliderState* other = AsCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    return other && other->inWorld && TriggerPair(self, other);
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
-    if (ColliderState* other = AsCollider(r.m_hitCollisionObject)) hits.push_back(other);
-    return 1;  // keep the whole path: every partner counts, not only the first
-  }
+struct Gather final : btDbvt::ICollide {
+  std::vector<ColliderState*>* out;
+  explicit Gather(std::vector<ColliderState*>* o) : out(o) {}
+  void Process(const btDbvtNode* leaf) override { out->push_back(static_cast<ColliderState*>(leaf->data)); }
 };
+
+bool OlderFirst(const ColliderState* x, const ColliderState* y) { return x->owner->creationOrder() < y->owner->creationOrder(); }
 
 }  // namespace
 
-void PhysicsWorld::DetectTriggers() {
-  world_->computeOverlappingPairs();
-  std::map<Key, Contact> touching;
-  btBroadphasePairArray& pairs = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
-  for (int i = 0; i < pairs.size(); ++i) {
-    auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
-    auto* ob = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
-    ColliderState* a = AsCollider(oa);
-    ColliderState* b = AsCollider(ob);
-    if (!a || !b || !a->inWorld || !b->inWorld || !TriggerPair(a, b)) continue;
-    TouchTest test;
-    world_->contactPairTest(oa, ob, test);
-    if (!test.touching) continue;
-    if (a->owner->creationOrder() > b->owner->creationOrder()) std::swap(a, b);
-    touching.emplace(KeyOf(a, b), Contact{a, b});
-  }
-
-  // Partners passed through since the last pass: entered and left within this frame.
-  std::map<Key, Contact> crossed;
-  for (ColliderState* st : colliders_) {
-    if (!st->hasSweepFrom) continue;
-    const btTransform& to = st->object.getWorldTransform();
-    const btScalar travelled = (to.getOrigin() - st->sweepFrom.getOrigin()).length();
-    if (travelled < 1e-5f || travelled > Physics::maxSweepDistance) continue;
-    SweepCollect sweep(st);
-    world_->convexSweepTest(static_cast<btConvexShape*>(st->shape.get()), st->sweepFrom, to, sweep);
-    for (ColliderState* other : sweep.hits) {
-      Key k = KeyOf(st, other);
-      if (touching.count(k) || contacts_.count(k)) continue;
-      ColliderState *a = st, *b = other;
-      if (a->owner->creationOrder() > b->owner->creationOrder()) std::swap(a, b);
-      crossed.emplace(k, Contact{a, b});
-    }
-  }
-  for (ColliderState* st : colliders_) {
-    st->sweepFrom = st->object.getWorldTransform();
-    st->hasSweepFrom = true;
-  }
-
-  struct Event {
-    Key key;
-    Ref<Collider> a, b;
-    uint32_t genA = 0, genB = 0;
-    enum Kind { Exit, Enter, Cross } kind;
-  };
-  std::vector<Event> events;
-  for (const auto& [k, c] : contacts_)
-    if (!touching.count(k)) events.push_back(Event{k, c.a->owner, c.b->owner, 0, 0, Event::Exit});
-  // Begun contacts in creation order, those passed through included.
-  std::map<Key, std::pair<Contact, bool>> begun;
-  for (const auto& [k, c] : touching)
-    if (!contacts_.count(k)) begun.emplace(k, std::make_pair(c, false));
-  for (const auto& [k, c] : crossed) begun.emplace(k, std::make_pair(c, true));
-  for (const auto& [k, v] : begun)
-    events.push_back(Event{k, v.first.a->owner, v.first.b->owner, v.first.a->generation, v.first.b->generation,
-                           v.second ? Event::Cross : Event::Enter});
-
-  for (const Event& e : events) {
-    if (e.kind == Event::Exit) {
-      auto it = contacts_.find(e.key);
-      if (it == contacts_.end()) continue;  // ended meanwhile, its exit already delivered
-      Contact c = it->second;
-      contacts_.erase(it);
-      DeliverPair(c, false);
-      continue;
-    }
-    if (!e.a || !e.b) continue;
-    ColliderState* a = e.a->state_.get();
-    ColliderState* b = e.b->state_.get();
-    // Left, or left and came back, since the pass: what was seen no longer holds.
-    if (!a->inWorld || !b->inWorld || a->generation != e.genA || b->generation != e.genB) continue;
-    if (contacts_.count(e.key)) continue;
-    contacts_.emplace(e.key, Contact{a, b});
-    DeliverPair(Contact{a, b}, true);
-    if (e.kind == Event::Cross) {
-      auto it = contacts_.find(e.key);
-      if (it == contacts_.end()) continue;
-      contacts_.erase(it);
-      DeliverPair(Contact{a, b}, false);
-    }
-  }
+void PhysicsWorld::Candidates(const btDbvtVolume& box, std::vector<ColliderState*>& out) {
+  out.clear();
+  if (!tree_.m_root) return;
+  Gather g(&out);
+  tree_.collideTVNoStackAlloc(tree_.m_root, box, stack_, g);
 }
 
-// ---------------------------------------------------------------- delivery
-namespace {
-
-void DeliverTo(Collider* self, Collider* other, bool enter) {
-  Ref<Collider> selfRef(self), otherRef(other);
-  GameObject* go = self->gameObject();
-  Ref<GameObject> goRef(go);
-  std::vector<Ref<Component>> comps;
-  comps.reserve(go->components().size());
-  for (const auto& c : go->components()) comps.emplace_back(c.get());
-  for (const Ref<Component>& r : comps) {
-    if (!selfRef || !otherRef || !goRef || !go->activeInHierarchy()) return;
-    Component* c = r.get();
-    if (!c || c->IsDestroyPending()) continue;
-    try {
-      if (enter) c->OnTriggerEnter(*other);
-      else c->OnTriggerExit(*other);
-    } catch (const std::exception& ex) {
-      Log::Exception(ex, c);
-    } catch (...) {
-      Log::Exception("unknown exception in a trigger handler", c);
-    }
-  }
+bool PhysicsWorld::ExactTouch(ColliderState& a, ColliderState& b) {
+  if (auto closed = overlap::Touching(a.applied, b.applied)) return *closed;
+  TouchTest test;
+  world_->contactPairTest(&a.object, &b.object, test);
+  return test.touching;
 }
-
-}  // namespace
-
-void PhysicsWorld::DeliverPair(const Contact& c, bool enter) {
-  Ref<Collider> a(c.a->owner), b(c.b->owner);
-  DeliverTo(a.get(), b.get(), enter);
-  if (a && b) DeliverTo(b.get(), a.get(), enter);
-}
-
-// ---------------------------------------------------------------- queries
-namespace {
-
-bool OnMask(const ColliderState* c, int mask) { return LayerMask(mask).Contains(c->owner->layer()); }
-
-struct StartInside final : btCollisionWorld::ContactResultCallback {
-  const btCollisionObject* probe;
-  int mask;
-  std::set<const ColliderState*> inside;
-  StartInside(const btCollisionObject* p, int m) : probe(p), mask(m) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const ColliderState* c = AsCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    return c && c->inWorld && OnMask(c, mask);
-  }
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1,
-                           int, int) override {
-    if (cp.getDistance() > 0) return 0;
-    const btCollisionObject* other = w0->getCollisionObject() == probe ? w1->getCollisionObject() : w0->getCollisionObject();
-    if (const ColliderState* c = AsCollider(other)) inside.insert(c);
-    return 0;
-  }
-};
-
-struct NearestHit final : btCollisionWorld::ClosestConvexResultCallback {
-  int mask;
-  const std::set<const ColliderState*>* skip;
-  NearestHit(const btVector3& from, const btVector3& to, int m, const std::set<const ColliderState*>* s)
-      : ClosestConvexResultCallback(from, to), mask(m), skip(s) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const ColliderState* c = AsCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    return c && c->inWorld && OnMask(c, mask) && !skip->count(c);
-  }
-};
-
-}  // namespace
 
 bool PhysicsWorld::BoxCast(glm::vec3 center, glm::vec3 halfExtents, glm::vec3 direction, RaycastHit* hit, glm::quat orientation,
                            float maxDistance, int layerMask) {
@@ -674,11 +638,36 @@ bool PhysicsWorld::BoxCast(glm::vec3 center, glm::vec3 halfExtents, glm::vec3 di
   btCollisionObject probe;
   probe.setCollisionShape(&box);
   probe.setWorldTransform(from);
-  StartInside inside(&probe, layerMask);
-  world_->contactTest(&probe, inside);
+  btVector3 lo, hi, lo2, hi2;
+  box.getAabb(from, lo, hi);
+  box.getAabb(to, lo2, hi2);
 
-  NearestHit nearest(from.getOrigin(), to.getOrigin(), layerMask, &inside.inside);
-  world_->convexSweepTest(&box, from, to, nearest);
+  // Colliders the box starts inside do not count.
+  std::vector<ColliderState*> found;
+  Candidates(btDbvtVolume::FromMM(lo, hi), found);
+  std::vector<const ColliderState*> inside;
+  for (ColliderState* c : found) {
+    if (!OnMask(c, layerMask) || !Intersect(btDbvtVolume::FromMM(lo, hi), c->box)) continue;
+    TouchTest test;
+    world_->contactPairTest(&probe, &c->object, test);
+    if (test.touching) inside.push_back(c);
+  }
+
+  // The rest along the path, oldest first, so that of two hits at the same distance the same
+  // one wins whatever the tree's shape.
+  lo.setMin(lo2);
+  hi.setMax(hi2);
+  const btDbvtVolume path = btDbvtVolume::FromMM(lo, hi);
+  Candidates(path, found);
+  std::sort(found.begin(), found.end(), OlderFirst);
+  btCollisionWorld::ClosestConvexResultCallback nearest(from.getOrigin(), to.getOrigin());
+  const btScalar allowed = 0;  // no penetration allowed, as Bullet's own sweep test does by default
+  for (ColliderState* c : found) {
+    if (!OnMask(c, layerMask) || !Intersect(path, c->box)) continue;
+    if (std::find(inside.begin(), inside.end(), c) != inside.end()) continue;
+    btCollisionWorld::objectQuerySingle(&box, from, to, &c->object, c->object.getCollisionShape(), c->object.getWorldTransform(),
+                                        nearest, allowed);
+  }
   if (!nearest.hasHit()) return false;
   if (hit) {
     hit->collider = AsCollider(nearest.m_hitCollisionObject)->owner;

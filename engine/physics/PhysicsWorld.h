@@ -1,35 +1,56 @@
 #pragma once
-// The Bullet world behind colliders, rigid bodies and queries. Internal to the engine: game
-// code sees Collider, Rigidbody and Physics only.
+// The world behind colliders, rigid bodies and queries. Internal to the engine: game code sees
+// Collider, Rigidbody and Physics only.
 //
 // Requirements. Trigger enter and exit exactly once per change of a pair's overlap, to the
-// components of both objects, in an order that does not depend on memory layout; no call may
-// reach a freed collider; a fast collider that passes through a thin trigger within one frame
-// still enters and exits it; rigid bodies stepped at the fixed step whatever the frame rate.
+// components of both objects, in an order that depends on nothing but the colliders' creation
+// order; no call may reach a freed collider; a fast collider that passes through a thin
+// trigger within one frame still enters and exits it; rigid bodies stepped at the fixed step
+// whatever the frame rate. The work of a frame grows with what moved, not with what exists.
 //
-// Design. Every collider owns a Bullet collision object (its "query object") that follows its
-// transform; these are what triggers and box casts see. A rigid body owns a second Bullet body
-// whose shape is a compound of the solid colliders on its object; bodies collide with each
-// other and with solid colliders that belong to no body. A broadphase filter keeps every other
-// pairing out of Bullet's own contact work.
+// Two structures. Every collider in the world has a leaf in the engine's own bounding-volume
+// tree (a btDbvt: fattened boxes, re-inserted only when a collider leaves its fat box, the box
+// stretched along its last displacement so that a button flying down the road escapes it every
+// few frames, not every frame). The tree serves the trigger pass and the queries (box casts),
+// so their answers are sorted by creation order and never depend on the tree's shape. Bullet's
+// own world holds only what its solver needs: rigid bodies (a compound of their object's solid
+// colliders) and the solid colliders that belong to no body, which bodies collide with. A
+// broadphase filter keeps every other pairing out of Bullet's contact work; Bullet refreshes
+// only the boxes of active bodies itself (no forced refresh of all), and its broadphase runs
+// once per fixed step, inside the step, so its tree stages proxies as it was made to.
 //
-// The physics frame step: push moved transforms and changed fields, run the fixed steps due
-// by the scaled clock, write dynamic bodies back into their transforms, then find trigger
-// overlaps: each candidate pair from the broadphase is tested exactly, and each collider that
-// moved since the last pass is also swept from where it was, so a pair it passed through
-// counts as entered and left. Events are collected first and dispatched afterwards: ended
-// contacts, then begun ones, each ordered by the colliders' creation order, the older
-// collider's object first. Every component of an active object hears the call, disabled
-// behaviours too (so that a contact can switch one on). A handler may change anything; every
-// event is re-validated before it is delivered.
+// Data flow of the frame step:
+// 1. Sync. Transforms report moves themselves: a collider in the world watches its
+//    transform, and a write to that transform or to any ancestor puts it on the transforms'
+//    moved list, drained here; the colliders found there (and any whose fields or body changed,
+//    found by comparing a few values once per frame step) are refreshed: world shape, Bullet
+//    shape when the volume changed, tree leaf, Bullet box when Bullet holds it. A refreshed
+//    collider whose pose or volume really changed goes on the trigger pass's work list.
+//    Queries (box casts) sync too, so they see every move made before them; of the field
+//    changes, they see those of colliders added in this frame (the frame step sees all).
+// 2. The fixed steps due by the scaled clock; dynamic bodies written back into their
+//    transforms, whose colliders then come back through the moved list (sync again).
+// 3. The trigger pass, over the work list only. For each collider on it, the tree gives the
+//    colliders whose boxes meet its box; each pair with a trigger, on different objects, is
+//    tested exactly (closed forms for spheres and boxes, Bullet's pair test otherwise). A pair
+//    of two colliders that did not move is not tested again: its result stands. A listed
+//    collider that moved farther than its own extent (its smallest half size) since the last
+//    pass, and less than Physics::maxSweepDistance, is also swept from where it was, so a
+//    partner it passed through counts as entered and left. Nothing else is visited.
+// 4. Events are collected first and dispatched afterwards: ended contacts, then begun ones,
+//    each sorted by the pair's creation-order key (older collider first), the older
+//    collider's object first. Every component of an active object hears the call, disabled
+//    behaviours too (so that a contact can switch one on). A handler may change anything;
+//    every event is re-validated (both still in the world, neither left and came back) before
+//    it is delivered.
 //
 // A collider that leaves the world (disabled, deactivated, destroyed) ends its contacts at
-// once: the exit is delivered right then, while both colliders still exist, to every side
-// whose object is still active.
+// once: the exits are delivered right then, in key order, while both colliders still exist,
+// to every side whose object is still active.
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -41,18 +62,26 @@ namespace engine {
 
 struct ColliderState {
   Collider* owner = nullptr;
-  btCollisionObject object;
+  btCollisionObject object;                 // exact shape and pose: pair tests, sweeps, casts
   std::shared_ptr<btCollisionShape> shape;  // shared with the compound of its rigid body
   Collider::LocalShape local;
-  Collider::WorldShape applied;  // the volume `shape` was built for
+  Collider::WorldShape applied;  // the volume and pose `shape` and `object` stand for
+  btDbvtVolume box;              // tight world box of `applied`
+  btDbvtNode* leaf = nullptr;    // in the engine's tree, with a fattened box
   uint64_t transformVersion = 0;
   uint64_t topology = 0;
   bool trigger = false;
   bool partOfBody = false;  // a rigid body on the same object simulates this collider
   bool inWorld = false;
+  bool inBullet = false;    // solid and no body's: bodies collide with it
+  bool queued = false;      // on the sync list
+  bool inWork = false;      // on the trigger pass's work list
+  bool fresh = false;       // added since the last frame step
   uint32_t generation = 0;  // counts joins, so that stale events can be told apart
+  size_t index = 0;         // in PhysicsWorld::colliders_
   bool hasSweepFrom = false;
-  btTransform sweepFrom;    // pose at the last trigger pass
+  btTransform sweepFrom;                  // pose at the last trigger pass that saw it move
+  std::vector<ColliderState*> partners;  // current contacts
 };
 
 struct BodyState {
@@ -87,14 +116,22 @@ class PhysicsWorld {
   void Add(Rigidbody& rb);
   void Remove(Rigidbody& rb);
 
-  void Sync();       // moved transforms and changed fields into the world
+  void Sync();       // moved transforms (and fields of colliders added this frame) into the world
   void FrameStep();  // the physics step of the frame
   bool BoxCast(glm::vec3 center, glm::vec3 halfExtents, glm::vec3 direction, RaycastHit* hit, glm::quat orientation,
                float maxDistance, int layerMask);
 
   static bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b);
 
-  size_t ContactCount() const { return contacts_.size(); }
+  size_t ContactCount() const { return contactCount_; }
+
+  // What the last trigger pass did, for tests and benchmarks.
+  struct PassStats {
+    size_t work = 0;    // colliders on its work list
+    size_t tested = 0;  // exact pair tests
+    size_t swept = 0;   // colliders swept
+  };
+  const PassStats& LastPass() const { return lastPass_; }
 
  private:
   using Key = std::pair<uint64_t, uint64_t>;
@@ -105,13 +142,21 @@ class PhysicsWorld {
   struct Dispatcher;
   struct PairFilter;
 
+  void Sync(bool allFields);
+  void Queue(ColliderState& st);
+  void RecheckColliders(GameObject& go);
   void SyncCollider(ColliderState& st);
+  void SetBulletMembership(ColliderState& st, bool inBullet);
   void SyncBody(BodyState& bs);
   void RebuildBody(BodyState& bs);
   void ApplyPending(BodyState& bs);
   void Pull(BodyState& bs);
   void DetectTriggers();
-  void ReAdd(ColliderState& st);
+  void Candidates(const btDbvtVolume& box, std::vector<ColliderState*>& out);
+  bool ExactTouch(ColliderState& a, ColliderState& b);
+  void Link(ColliderState* a, ColliderState* b);
+  bool Unlink(ColliderState* a, ColliderState* b);
+  static bool Linked(const ColliderState* a, const ColliderState* b);
   static void MarkBodyDirty(Collider& c);
   static Key KeyOf(const ColliderState* x, const ColliderState* y);
   void DeliverPair(const Contact& c, bool enter);
@@ -123,11 +168,17 @@ class PhysicsWorld {
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
-  std::vector<ColliderState*> colliders_;
+  btDbvt tree_;
+  btAlignedObjectArray<const btDbvtNode*> stack_;  // kept between tree queries
+  std::vector<ColliderState*> colliders_;          // in the world, any order
+  std::vector<ColliderState*> queue_;              // to sync
+  std::vector<ColliderState*> work_;               // for the next trigger pass
+  std::vector<ColliderState*> fresh_;              // added since the last frame step
   std::vector<BodyState*> bodies_;
-  std::map<Key, Contact> contacts_;
-  uint64_t topology_ = 1;  // bumps when a rigid body joins or leaves
+  size_t contactCount_ = 0;
+  uint64_t topology_ = 1;  // a collider whose topology differs rechecks whether a body owns it
   int64_t stepsDone_ = 0;
+  PassStats lastPass_;
 };
 
 }  // namespace engine

@@ -22,6 +22,8 @@
 
 namespace engine {
 
+class Transform;
+
 enum class LoopType {
   Restart,  // every loop runs start -> end again
   Yoyo,     // forward, backward, forward, ... each leg with the ease
@@ -39,6 +41,8 @@ class TweenDriver {
   // Distance from start to end, for speed-based tweens; none where speed makes no sense
   // (punches), and such a tween keeps the number it was given as a duration.
   virtual std::optional<float> Distance() const { return std::nullopt; }
+  // The transform the driver writes to, if any: the step fetches it ahead of time.
+  virtual const Transform* Writes() const { return nullptr; }
 };
 
 class TweenHandle {

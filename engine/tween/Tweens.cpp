@@ -66,6 +66,9 @@ class MoveDriver final : public TweenDriver {
  private:
   void Set(glm::vec3 p) const { a_.Set(snapping_ ? Snap(p) : p); }
   PositionAccess a_;
+
+ public:
+  const Transform* Writes() const override { return a_.t; }
   glm::vec3 end_;
   bool snapping_;
   glm::vec3 start_{};
@@ -86,6 +89,9 @@ class MoveAxisDriver final : public TweenDriver {
     a_.Set(p);
   }
   PositionAccess a_;
+
+ public:
+  const Transform* Writes() const override { return a_.t; }
   int axis_;
   float end_;
   bool snapping_;
@@ -102,6 +108,9 @@ class ScaleDriver final : public TweenDriver {
 
  private:
   Transform* t_;
+
+ public:
+  const Transform* Writes() const override { return t_; }
   glm::vec3 end_;
   glm::vec3 start_{};
 };
@@ -149,6 +158,9 @@ class RotateDriver final : public TweenDriver {
     else t_->SetRotation(q);
   }
   Transform* t_;
+
+ public:
+  const Transform* Writes() const override { return t_; }
   glm::vec3 end_;
   bool local_;
   glm::quat start_{1, 0, 0, 0};
@@ -176,6 +188,9 @@ class JumpDriver final : public TweenDriver {
 
  private:
   PositionAccess a_;
+
+ public:
+  const Transform* Writes() const override { return a_.t; }
   glm::vec3 end_, start_{0.0f};
   float power_;
   int jumps_;
@@ -214,6 +229,9 @@ class PunchDriver final : public TweenDriver {
     else t_->SetLocalScale(v);
   }
   Transform* t_;
+
+ public:
+  const Transform* Writes() const override { return t_; }
   bool position_;
   glm::vec3 punch_, start_{0.0f};
   int swings_;
@@ -240,6 +258,9 @@ class PathDriver final : public TweenDriver {
 
  private:
   PositionAccess a_;
+
+ public:
+  const Transform* Writes() const override { return a_.t; }
   std::vector<glm::vec3> waypoints_;
   PathType type_;
   int resolution_;
@@ -292,7 +313,16 @@ void Tweens::Step(float scaledDt, float unscaledDt) {
   r.inStep = true;
   // Only the tweens that existed when the step began; callbacks may add more (next frame).
   const size_t count = r.tweens.size();
+  // A step of 64,000 tweens waits on memory, not on arithmetic: tweens, drivers and the
+  // transforms they write are three chains of pointers. Each is asked for a few tweens ahead,
+  // one link per distance, so that every load the step makes finds its line arrived.
   for (size_t i = 0; i < count; ++i) {
+    if (i + 12 < count) __builtin_prefetch(r.tweens[i + 12].get());
+    if (i + 8 < count)
+      if (const TweenDriver* d = r.tweens[i + 8]->driver_.get()) __builtin_prefetch(d);
+    if (i + 4 < count)
+      if (const TweenDriver* d = r.tweens[i + 4]->driver_.get())
+        if (const Transform* w = d->Writes()) Transform::Prefetch(w);
     Tween* t = r.tweens[i].get();
     if (!t->IsActive()) continue;
     try {

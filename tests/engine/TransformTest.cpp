@@ -1,5 +1,7 @@
 // Pose conventions: left-handed, Euler Z then X then Y, parents and world/local setters.
 #include <glm/gtc/epsilon.hpp>
+#include <string>
+#include <vector>
 
 #include "TestScene.h"
 
@@ -65,6 +67,66 @@ TEST_F(SceneTest, ReparentingUnderAnInactiveParentDisablesAndTagsCompareExactly)
   EXPECT_EQ(engine::GameObject::FindWithTag("Gate"), nullptr);
   c->transform()->SetParent(nullptr);
   EXPECT_EQ(engine::GameObject::FindWithTag("Gate"), c);
+}
+
+TEST_F(SceneTest, AWriteMovesTheVersionsOfItsSubtreeAndReadersPullTheWorldPose) {
+  auto* root = engine::GameObject::Create("root");
+  auto* mid = engine::GameObject::Create("mid", root->transform());
+  auto* leaf = engine::GameObject::Create("leaf", mid->transform());
+  auto* other = engine::GameObject::Create("other");
+  leaf->transform()->SetLocalPosition({0, 0, 1});
+  const uint64_t leafBefore = leaf->transform()->version(), otherBefore = other->transform()->version();
+  EXPECT_EQ(leaf->transform()->version(), leafBefore);  // reading changes nothing
+
+  root->transform()->SetPosition({10, 0, 0});
+  EXPECT_GT(leaf->transform()->version(), leafBefore);
+  EXPECT_EQ(other->transform()->version(), otherBefore);
+  EXPECT_TRUE(Near(leaf->transform()->position(), {10, 0, 1}));
+  // Twice in one frame, each write seen by the next read, the middle one included.
+  mid->transform()->SetLocalEulerAngles({0, 90, 0});
+  EXPECT_TRUE(Near(leaf->transform()->position(), {11, 0, 0}));
+  EXPECT_TRUE(Near(leaf->transform()->forward(), {1, 0, 0}));
+  root->transform()->SetLocalScale({2, 2, 2});
+  EXPECT_TRUE(Near(leaf->transform()->position(), {12, 0, 0}));
+  EXPECT_TRUE(Near(leaf->transform()->InverseTransformPoint({12, 0, 0}), {0, 0, 0}));
+  // A reparent changes the chain, so the version moves even where the world pose stays.
+  const uint64_t v = leaf->transform()->version();
+  leaf->transform()->SetParent(other->transform(), true);
+  EXPECT_GT(leaf->transform()->version(), v);
+  EXPECT_TRUE(Near(leaf->transform()->position(), {12, 0, 0}));
+}
+
+TEST_F(SceneTest, MovedListReportsWatchedTransformsBelowAMoveAndNothingElse) {
+  auto* rig = engine::GameObject::Create("rig");
+  auto* plain = engine::GameObject::Create("plain", rig->transform());
+  auto* watched = engine::GameObject::Create("watched", plain->transform());
+  auto* alone = engine::GameObject::Create("alone");
+  watched->transform()->AddWatcher();
+  auto take = [] {
+    std::vector<std::string> names;
+    engine::Transform::TakeMoved([&](engine::Transform* t) { names.push_back(t->gameObject()->name); });
+    return names;
+  };
+  take();
+  alone->transform()->SetLocalPosition({1, 0, 0});
+  EXPECT_TRUE(take().empty());  // nobody watches it
+  rig->transform()->SetLocalPosition({1, 0, 0});
+  rig->transform()->SetLocalPosition({2, 0, 0});
+  EXPECT_EQ(take(), (std::vector<std::string>{"watched"}));  // once, however often it moved
+  EXPECT_TRUE(take().empty());
+
+  // Moved out from under the rig, the rig's moves no longer reach it; its new parent's do.
+  watched->transform()->SetParent(alone->transform());
+  take();
+  rig->transform()->SetLocalPosition({3, 0, 0});
+  EXPECT_TRUE(take().empty());
+  alone->transform()->SetLocalPosition({4, 0, 0});
+  EXPECT_EQ(take(), (std::vector<std::string>{"watched"}));
+
+  // Freed after it moved: not reported, no read of freed memory.
+  watched->transform()->SetLocalPosition({5, 0, 0});
+  engine::DestroyImmediate(watched);
+  EXPECT_TRUE(take().empty());
 }
 
 }  // namespace

@@ -1,0 +1,198 @@
+// The trigger pass works on what moved: colliders follow moves reported by their transforms
+// (their own or an ancestor's), pairs of colliders that did not move keep their result without
+// a new test, fast movers of every shape pair are swept, and the order of the calls follows
+// creation order whatever the order of the moves.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestScene.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace {
+
+using Events = std::vector<std::string>;
+Events g_calls;
+
+class CallLog : public engine::MonoBehaviour {
+ public:
+  ENGINE_COMPONENT(CallLog, engine::MonoBehaviour)
+  void OnTriggerEnter(engine::Collider& other) override {
+    g_calls.push_back(gameObject()->name + " enter " + other.gameObject()->name);
+  }
+  void OnTriggerExit(engine::Collider& other) override {
+    g_calls.push_back(gameObject()->name + " exit " + other.gameObject()->name);
+  }
+};
+ENGINE_REGISTER_TYPE(CallLog)
+
+class PhysicsIncremental : public enginetest::SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    g_calls.clear();
+  }
+  template <class C>
+  C* Make(const std::string& name, glm::vec3 pos, bool trigger, engine::Transform* parent = nullptr) {
+    auto* go = engine::GameObject::Create(name, parent);
+    go->transform()->SetPosition(pos);
+    auto* c = go->AddComponent<C>();
+    c->isTrigger = trigger;
+    go->AddComponent<CallLog>();
+    return c;
+  }
+  static const engine::PhysicsWorld::PassStats& Pass() { return engine::PhysicsWorld::Instance()->LastPass(); }
+};
+
+TEST_F(PhysicsIncremental, ACollidersContactsStandWithoutATestWhileNeitherSideMoves) {
+  auto* gate = Make<engine::BoxCollider>("gate", {0, 0, 0}, true);
+  gate->size = {4, 4, 1};
+  auto* button = Make<engine::BoxCollider>("button", {0, 0, 0.2f}, false);
+  auto* far = Make<engine::BoxCollider>("far", {100, 0, 0}, true);
+  host.Step();
+  ASSERT_EQ(g_calls, (Events{"gate enter button", "button enter gate"}));
+  EXPECT_EQ(engine::PhysicsWorld::Instance()->ContactCount(), 1u);
+
+  // Nothing moved: nothing is tested, the contact stands.
+  g_calls.clear();
+  host.RunFrames(3);
+  EXPECT_EQ(Pass().work, 0u);
+  EXPECT_EQ(Pass().tested, 0u);
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(engine::PhysicsWorld::Instance()->ContactCount(), 1u);
+
+  // A collider elsewhere moves: only it is looked at, and it meets nothing.
+  far->transform()->Translate({0, 1, 0});
+  host.Step();
+  EXPECT_EQ(Pass().work, 1u);
+  EXPECT_EQ(Pass().tested, 0u);
+  EXPECT_TRUE(g_calls.empty());
+
+  // A write that leaves the pose as it was changes nothing either.
+  button->transform()->SetPosition(button->transform()->position());
+  host.Step();
+  EXPECT_EQ(Pass().tested, 0u);
+  EXPECT_TRUE(g_calls.empty());
+
+  // The button moves within the gate: the one pair is tested again and still touches.
+  button->transform()->Translate({0, 0.5f, 0});
+  host.Step();
+  EXPECT_EQ(Pass().tested, 1u);
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(engine::PhysicsWorld::Instance()->ContactCount(), 1u);
+}
+
+TEST_F(PhysicsIncremental, MovingAParentOrAGrandparentMovesTheCollidersBelowIt) {
+  auto* gate = Make<engine::BoxCollider>("gate", {0, 0, 10}, true);
+  gate->size = {4, 4, 0.5f};
+  auto* rig = engine::GameObject::Create("rig");
+  auto* arm = engine::GameObject::Create("arm", rig->transform());
+  auto* hand = Make<engine::BoxCollider>("hand", {0, 0, 0}, false, arm->transform());
+  host.Step();
+  ASSERT_TRUE(g_calls.empty());
+
+  // The grandparent carries the collider into the gate; nothing on the collider's own object moved.
+  rig->transform()->SetPosition({0, 0, 10});
+  host.Step();
+  EXPECT_EQ(g_calls, (Events{"gate enter hand", "hand enter gate"}));
+  EXPECT_EQ(hand->worldShape().center, glm::vec3(0, 0, 10));
+
+  // A moved child of a moved parent, in the same frame: the collider ends where both put it.
+  g_calls.clear();
+  rig->transform()->SetPosition({0, 0, 20});
+  arm->transform()->SetLocalPosition({0, 0, -10});
+  host.Step();
+  EXPECT_TRUE(g_calls.empty());  // 20 - 10 = 10: still inside the gate
+  EXPECT_EQ(hand->worldShape().center, glm::vec3(0, 0, 10));
+  arm->transform()->SetLocalPosition({0, 0, 0});
+  rig->transform()->Rotate({0, 90, 0});
+  host.Step();
+  EXPECT_EQ(g_calls, (Events{"gate exit hand", "hand exit gate"}));
+
+  // Re-parented under a moving object, the collider follows its new parent.
+  g_calls.clear();
+  auto* carrier = engine::GameObject::Create("carrier");
+  carrier->transform()->SetPosition({0, 0, 50});
+  hand->transform()->SetParent(carrier->transform(), false);
+  host.Step();
+  carrier->transform()->SetPosition({0, 0, 10});
+  host.Step();
+  EXPECT_EQ(g_calls, (Events{"gate enter hand", "hand enter gate"}));
+}
+
+TEST_F(PhysicsIncremental, FastMoversOfEveryShapePairEnterAndExitAThinTriggerOnce) {
+  enum class Shape { Box, Sphere };
+  struct Case {
+    Shape mover, gate;
+    float step;  // metres a frame
+  };
+  const Case cases[] = {
+      {Shape::Box, Shape::Box, 0.75f},    {Shape::Box, Shape::Box, 6.0f},       {Shape::Sphere, Shape::Box, 0.75f},
+      {Shape::Box, Shape::Sphere, 0.75f}, {Shape::Sphere, Shape::Sphere, 3.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.mover) << static_cast<int>(c.gate) << " " << c.step);
+    engine::SceneManager::ResetAll();
+    g_calls.clear();
+    engine::Collider* gate = nullptr;
+    if (c.gate == Shape::Box) {
+      auto* b = Make<engine::BoxCollider>("gate", {0, 0, 5.1f}, true);
+      b->size = {4, 4, 0.02f};
+      gate = b;
+    } else {
+      auto* s = Make<engine::SphereCollider>("gate", {0, 0, 5.1f}, true);
+      s->radius = 0.05f;
+      gate = s;
+    }
+    engine::Collider* mover = nullptr;
+    if (c.mover == Shape::Box) {
+      auto* b = Make<engine::BoxCollider>("button", {0, 0, 0}, false);
+      b->size = {0.4f, 0.3f, 0.4f};
+      mover = b;
+    } else {
+      auto* s = Make<engine::SphereCollider>("button", {0, 0, 0}, false);
+      s->radius = 0.2f;
+      mover = s;
+    }
+    ASSERT_TRUE(gate && mover);
+    host.Step();  // seen where it starts
+    for (int i = 0; i * c.step < 12.0f; ++i) {
+      mover->transform()->Translate({0, 0, c.step});
+      host.Step();
+    }
+    EXPECT_EQ(g_calls, (Events{"gate enter button", "button enter gate", "gate exit button", "button exit gate"}));
+  }
+}
+
+TEST_F(PhysicsIncremental, CallsFollowCreationOrderWhateverTheOrderOfTheMoves) {
+  // Five triggers in a row, created in one order, moved onto one bar in every other order:
+  // the enters always come in creation order.
+  const std::vector<std::vector<int>> moveOrders = {{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}};
+  std::vector<Events> seen;
+  for (const auto& order : moveOrders) {
+    engine::SceneManager::ResetAll();
+    g_calls.clear();
+    auto* bar = Make<engine::BoxCollider>("bar", {0, 0, 0}, false);
+    bar->size = {20, 1, 1};
+    std::vector<engine::BoxCollider*> pads;
+    for (int i = 0; i < 5; ++i)
+      pads.push_back(Make<engine::BoxCollider>("pad" + std::to_string(i), {static_cast<float>(i * 3 - 6), 10, 0}, true));
+    host.Step();
+    for (int i : order) pads[static_cast<size_t>(i)]->transform()->SetPosition({static_cast<float>(i * 3 - 6), 0, 0});
+    host.Step();
+    for (int i : order) pads[static_cast<size_t>(i)]->transform()->SetPosition({static_cast<float>(i * 3 - 6), 10, 0});
+    host.Step();
+    seen.push_back(g_calls);
+  }
+  Events expected;
+  for (const char* what : {"enter", "exit"})
+    for (int i = 0; i < 5; ++i) {
+      const std::string pad = "pad" + std::to_string(i);
+      expected.push_back("bar " + std::string(what) + " " + pad);
+      expected.push_back(pad + " " + what + " bar");
+    }
+  for (const Events& e : seen) EXPECT_EQ(e, expected);
+}
+
+}  // namespace
