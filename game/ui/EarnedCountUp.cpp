@@ -1,0 +1,48 @@
+#include "ui/EarnedCountUp.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Format.h"
+#include "engine/Time.h"
+#include "flow/LevelEntity.h"
+#include "flow/Signals.h"
+
+namespace Project::Zarnick {
+
+ENGINE_REGISTER_TYPE(EarnedCountUp)
+
+void EarnedCountUp::OnEnable() { Signals::GameSignal::StopOnFinish().AddListener(this, &EarnedCountUp::OnPanelOpen); }
+
+void EarnedCountUp::OnDisable() {
+  Signals::GameSignal::StopOnFinish().RemoveListener(this, &EarnedCountUp::OnPanelOpen);
+  counting_ = false;
+}
+
+void EarnedCountUp::OnPanelOpen() {
+  counting_ = true;
+  elapsed_ = 0.0f;
+  if (winCurrencyText) winCurrencyText->text = "0";
+}
+
+long long EarnedCountUp::Shown(long long earned, float elapsed, float duration) {
+  if (duration <= 0.0f || elapsed >= duration) return earned;
+  const float t = std::clamp(elapsed / duration, 0.0f, 1.0f);
+  const float eased = 1.0f - (1.0f - t) * (1.0f - t);
+  return static_cast<long long>(std::floor(static_cast<double>(earned) * eased));
+}
+
+void EarnedCountUp::LateUpdate() {
+  if (!counting_) return;
+  const LevelEntity* level = _gameManager ? _gameManager->cLevel.get() : nullptr;
+  if (!level || !winCurrencyText) {
+    counting_ = false;
+    return;
+  }
+  const long long earned = static_cast<long long>(level->currency);
+  winCurrencyText->text = engine::FormatInt(Shown(earned, elapsed_, CountTime));
+  if (elapsed_ >= CountTime) counting_ = false;
+  elapsed_ += engine::Time::unscaledDeltaTime;
+}
+
+}  // namespace Project::Zarnick
