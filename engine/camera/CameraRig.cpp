@@ -206,9 +206,9 @@ void CameraBrain::Apply(const CameraState& s) {
     const float t = shakeDuration_ - shakeLeft_;
     const float fade = shakeDuration_ > 0.0f ? shakeLeft_ / shakeDuration_ : 0.0f;
     const float a = shakeAmplitude_ * fade * fade;
-    shakeOffset_ = a * glm::vec3(std::sin(t * 71.0f) * 0.6f + std::sin(t * 113.0f) * 0.4f,
-                                 std::sin(t * 89.0f + 1.3f) * 0.6f + std::sin(t * 131.0f) * 0.4f,
-                                 std::sin(t * 53.0f + 2.1f) * 0.3f);
+    shakeOffset_ =
+        a * glm::vec3(std::sin(t * 71.0f) * 0.6f + std::sin(t * 113.0f) * 0.4f,
+                      std::sin(t * 89.0f + 1.3f) * 0.6f + std::sin(t * 131.0f) * 0.4f, std::sin(t * 53.0f + 2.1f) * 0.3f);
     if (shakeLeft_ <= 0.0f) shakeDuration_ = 0.0f;
   }
   transform()->SetPositionAndRotation(s.position + s.rotation * shakeOffset_, s.rotation);

@@ -17,8 +17,8 @@ namespace Project::Zarnick {
 enum class GameSound : int { Coin = 0, Burst = 1, Hit = 2, Gate = 3, Tap = 4, LevelEnd = 5 };
 
 class GameSounds : public engine::MonoBehaviour {
-  ENGINE_COMPONENT(GameSounds, engine::MonoBehaviour, SettingController, gameData, CoinClip, BurstClip, HitClip, GateClip, TapClip,
-                   LevelEndClip, MusicClip, Voices, MusicSource, EffectVolume, MusicVolume)
+  ENGINE_COMPONENT(GameSounds, engine::MonoBehaviour, SettingController, gameData, CoinClip, BurstClip, HitClip, GateClip,
+                   TapClip, LevelEndClip, MusicClip, Voices, MusicSource, EffectVolume, MusicVolume)
 
   static inline engine::Ref<GameSounds> Instance;
 

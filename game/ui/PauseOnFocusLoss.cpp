@@ -11,17 +11,17 @@ using Quorvane::QuorApp;
 using Quorvane::Core::TaskDelegate;
 
 void PauseOnFocusLoss::OnEnable() {
-  QuorApp::OnApplication_Pause.Register(true, TaskDelegate<bool>(this, &PauseOnFocusLoss::OnPause), Quorvane::ViewCore::ConstClient,
-                                        ListOrder, false);
-  QuorApp::OnApplication_Focus.Register(true, TaskDelegate<bool>(this, &PauseOnFocusLoss::OnFocus), Quorvane::ViewCore::ConstClient,
-                                        ListOrder, false);
+  QuorApp::OnApplication_Pause.Register(true, TaskDelegate<bool>(this, &PauseOnFocusLoss::OnPause),
+                                        Quorvane::ViewCore::ConstClient, ListOrder, false);
+  QuorApp::OnApplication_Focus.Register(true, TaskDelegate<bool>(this, &PauseOnFocusLoss::OnFocus),
+                                        Quorvane::ViewCore::ConstClient, ListOrder, false);
 }
 
 void PauseOnFocusLoss::OnDisable() {
-  QuorApp::OnApplication_Pause.Register(false, TaskDelegate<bool>(this, &PauseOnFocusLoss::OnPause), Quorvane::ViewCore::ConstClient,
-                                        ListOrder, false);
-  QuorApp::OnApplication_Focus.Register(false, TaskDelegate<bool>(this, &PauseOnFocusLoss::OnFocus), Quorvane::ViewCore::ConstClient,
-                                        ListOrder, false);
+  QuorApp::OnApplication_Pause.Register(false, TaskDelegate<bool>(this, &PauseOnFocusLoss::OnPause),
+                                        Quorvane::ViewCore::ConstClient, ListOrder, false);
+  QuorApp::OnApplication_Focus.Register(false, TaskDelegate<bool>(this, &PauseOnFocusLoss::OnFocus),
+                                        Quorvane::ViewCore::ConstClient, ListOrder, false);
   // Leaving the scene while paused must not leave the next one frozen.
   hidden_ = unfocused_ = false;
   Apply();
