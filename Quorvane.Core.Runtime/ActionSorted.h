@@ -33,7 +33,7 @@ class ActionSorted {
     if (reg) {
       TryCreateOrder(order);
       sortedList.at(order)->Add(call);
-      if (canBuffer && hasBuffer) ExtTask::NoWait(call(bufferValue));
+      if (canBuffer && hasBuffer) ExtTask::NoWait(AwaitOne(call, bufferValue));
     } else if (auto it = sortedList.find(order); it != sortedList.end()) {
       it->second->Remove(call);
       TryRemoveOrder(order);
@@ -85,7 +85,8 @@ class ActionSorted {
     if (auto it = sortedList.find(order); it != sortedList.end() && it->second->empty()) sortedList.erase(it);
   }
 
-  // Failures are not caught: they end the returned task.
+  // Failures are not caught: they end the returned task (also a handler that throws before it
+  // has a task, so a late registrant's failure stays inside its run).
   static engine::Task<void> AwaitOne(TaskDelegate<V> handler, V value) { co_await handler(std::move(value)); }
 
   // A handler that throws instead of returning its task, or returns none, ends the run

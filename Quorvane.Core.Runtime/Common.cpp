@@ -29,10 +29,23 @@ void Common::DeleteAllSave() {
   engine::Preferences::Close();  // its file goes with the folder; the next use starts afresh
   std::error_code ec;
   // A data folder that is itself a link (a chosen --data-dir) is wiped where it points.
-  const fs::path root = fs::weakly_canonical(engine::Application::persistentDataPath(), ec);
+  const fs::path named = engine::Application::persistentDataPath();
+  const fs::path root = fs::weakly_canonical(named, ec);
   if (ec || !fs::is_directory(fs::symlink_status(root, ec))) return;
   DeleteFiles(root.string());
-  fs::remove_all(root, ec);  // what is left: the folders (links inside are removed, not followed)
+  // What is left: the folders (links inside are removed, not followed). Behind a link the
+  // folder itself stays, emptied: removing it would leave the link dangling, and every later
+  // save (and the next start's save folder) would fail on it.
+  if (fs::is_symlink(fs::symlink_status(named.lexically_normal(), ec))) {
+    for (const auto& entry : fs::directory_iterator(root, ec)) {
+      std::error_code one;
+      fs::remove_all(entry.path(), one);
+      if (one) engine::Log::Error("DeleteAllSave: " + entry.path().string() + ": " + one.message());
+    }
+    if (ec) engine::Log::Error("DeleteAllSave: " + root.string() + ": " + ec.message());
+    return;
+  }
+  fs::remove_all(root, ec);
   if (ec) engine::Log::Error("DeleteAllSave: " + root.string() + ": " + ec.message());
 }
 

@@ -1,7 +1,5 @@
 #include "HttpListenerTask.h"
 
-#include <httplib.h>
-
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -10,67 +8,25 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
+#include "HttpListenerPrefix.h"
+#include "HttpListenerServer.h"
 #include "engine/async/Delay.h"
 
 namespace Quorvane {
 namespace {
 
-struct Prefix {
-  std::string bindHost;
-  int port = 80;
-  std::string path;  // starts and ends with '/'
-};
+using Core::BoundedHttpServer;
+using Core::ListenerPrefix;
 
-// "http://host[:port]/path/". Only plain http: the listener has no certificate to serve.
-Prefix ParsePrefix(const std::string& url, bool allowWildcardHost) {
-  const std::string scheme = "http://";
-  if (url.compare(0, scheme.size(), scheme) != 0)
-    throw std::invalid_argument("HttpListenerTask: only http:// prefixes are served: " + url);
-  const size_t hostStart = scheme.size();
-  const size_t slash = url.find('/', hostStart);
-  if (slash == std::string::npos || url.back() != '/')
-    throw std::invalid_argument("HttpListenerTask: a prefix ends with '/': " + url);
-  std::string authority = url.substr(hostStart, slash - hostStart);
-  Prefix p;
-  p.path = url.substr(slash);
+std::atomic<int> g_liveServers{0};
+std::mutex g_limitsMutex;
+Core::HttpServerLimits g_limits;
 
-  std::string host = authority, port;
-  if (!authority.empty() && authority.front() == '[') {  // [v6 address]
-    const size_t close = authority.find(']');
-    if (close == std::string::npos) throw std::invalid_argument("HttpListenerTask: bad host in " + url);
-    host = authority.substr(1, close - 1);
-    if (close + 1 < authority.size()) {
-      if (authority[close + 1] != ':') throw std::invalid_argument("HttpListenerTask: bad host in " + url);
-      port = authority.substr(close + 2);
-    }
-  } else if (const size_t colon = authority.rfind(':'); colon != std::string::npos) {
-    host = authority.substr(0, colon);
-    port = authority.substr(colon + 1);
-  }
-  if (!port.empty()) {
-    size_t used = 0;
-    int value = -1;
-    try {
-      value = std::stoi(port, &used);
-    } catch (const std::exception&) {
-    }
-    if (used != port.size() || value < 1 || value > 65535) throw std::invalid_argument("HttpListenerTask: bad port in " + url);
-    p.port = value;
-  }
-
-  if (host == "*" || host == "+") {
-    if (!allowWildcardHost)
-      throw std::invalid_argument("HttpListenerTask: a wildcard host listens on every interface; refused: " + url);
-    p.bindHost = "0.0.0.0";
-  } else if (host == "localhost") {
-    p.bindHost = "127.0.0.1";
-  } else if (!host.empty() && host.find_first_not_of("0123456789.:abcdefABCDEF") == std::string::npos) {
-    p.bindHost = host;  // a literal address names exactly that interface
-  } else {
-    throw std::invalid_argument("HttpListenerTask: the host must be localhost or an address: " + url);
-  }
-  return p;
+Core::HttpServerLimits CurrentLimits() {
+  std::lock_guard lock(g_limitsMutex);
+  return g_limits;
 }
 
 int HexDigit(char c) {
@@ -96,8 +52,13 @@ std::string Decode(std::string_view s) {
   return out;
 }
 
-// One request handed from a server thread to the waiting task. The server thread holds the
-// connection until the task has answered (or the listener stops).
+std::exception_ptr AbortedError() {
+  return std::make_exception_ptr(
+      HttpListenerException(HttpListenerException::OperationAborted, "The I/O operation has been aborted."));
+}
+
+// One request handed from a connection's thread to the waiting task. That thread holds the
+// connection until the task has answered or the listener stops, whichever comes first.
 struct Context {
   std::string query;
   std::optional<std::string> body;  // set: answer with the page; unset: no answer
@@ -108,81 +69,40 @@ struct Context {
   }
 };
 
-class Listener {
- public:
-  Listener(const Prefix& prefix) : path_(prefix.path) {
-    server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return Serve(req, res); });
-    if (!server_.bind_to_port(prefix.bindHost, prefix.port))
-      throw std::runtime_error("HttpListenerTask: cannot listen on " + prefix.bindHost + ":" + std::to_string(prefix.port));
-    thread_ = std::thread([this] {
-      server_.listen_after_bind();
-      listenEnded_ = true;
-    });
-    // The server ignores a stop that comes before its accept loop runs, and would then listen
-    // for ever; so the listener counts as started only once that loop is running.
-    while (!server_.is_running() && !listenEnded_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~Listener() { Stop(); }
+// What the connection threads share with the task. Owned jointly by the task's handle and the
+// server's own thread, so that the task can let go at once while the server winds down in the
+// background: the main thread never waits for a client.
+struct ListenerCore {
+  explicit ListenerCore(std::string path) : path(std::move(path)), server(CurrentLimits()) { ++g_liveServers; }
+  ~ListenerCore() { --g_liveServers; }
 
-  engine::Task<std::shared_ptr<Context>> GetContextAsync() {
-    std::lock_guard lock(mutex_);
-    if (stopped_) return Aborted();
-    if (!queued_.empty()) {
-      auto c = queued_.front();
-      queued_.pop_front();
-      return engine::Task<std::shared_ptr<Context>>::FromResult(std::move(c));
-    }
-    waiting_.emplace();
-    return waiting_->GetTask();
-  }
-
-  // Any thread; safe to call again.
-  void Stop() {
-    std::deque<std::shared_ptr<Context>> unanswered;
-    std::optional<engine::TaskCompletionSource<std::shared_ptr<Context>>> waiting;
-    {
-      std::lock_guard lock(mutex_);
-      if (stopped_ && !thread_.joinable()) return;
-      stopped_ = true;
-      unanswered.swap(queued_);
-      waiting.swap(waiting_);
-    }
-    for (auto& c : unanswered) c->Close();
-    if (waiting)
-      waiting->TrySetException(std::make_exception_ptr(
-          HttpListenerException(HttpListenerException::OperationAborted, "The I/O operation has been aborted.")));
-    server_.stop();
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
-  }
-
- private:
-  static engine::Task<std::shared_ptr<Context>> Aborted() {
-    return engine::Task<std::shared_ptr<Context>>::FromException(std::make_exception_ptr(
-        HttpListenerException(HttpListenerException::OperationAborted, "The I/O operation has been aborted.")));
-  }
-
+  // A connection's thread.
   httplib::Server::HandlerResponse Serve(const httplib::Request& req, httplib::Response& res) {
     const std::string& target = req.target.empty() ? req.path : req.target;
-    if (target.compare(0, path_.size(), path_) != 0) {
+    auto query = Core::QueryOnPrefix(target, path);
+    if (!query) {
       res.status = 404;  // not under the prefix: not ours, and the wait goes on
       return httplib::Server::HandlerResponse::Handled;
     }
     auto context = std::make_shared<Context>();
-    if (const size_t q = target.find('?'); q != std::string::npos) context->query = target.substr(q + 1);
+    context->query = std::move(*query);
     auto closed = context->closed.get_future();
     {
-      std::lock_guard lock(mutex_);
-      if (stopped_) {
+      std::lock_guard lock(mutex);
+      if (stopped) {
         context->Close();
-      } else if (waiting_) {
-        auto source = std::move(*waiting_);
-        waiting_.reset();
-        source.TrySetResult(context);
       } else {
-        queued_.push_back(context);
+        handed.push_back(context);
+        if (waiting) {
+          auto source = std::move(*waiting);
+          waiting.reset();
+          source.TrySetResult(context);
+        } else {
+          queued.push_back(context);
+        }
       }
     }
-    closed.wait();
+    closed.wait();  // Stop closes every context it has seen, so this always ends
     if (context->body) {
       res.status = 200;
       res.set_content(*context->body, "text/plain");
@@ -192,17 +112,81 @@ class Listener {
     return httplib::Server::HandlerResponse::Handled;
   }
 
-  const std::string path_;
-  httplib::Server server_;
-  std::thread thread_;
-  std::atomic<bool> listenEnded_{false};
-  std::mutex mutex_;
-  bool stopped_ = false;
-  std::deque<std::shared_ptr<Context>> queued_;
-  std::optional<engine::TaskCompletionSource<std::shared_ptr<Context>>> waiting_;
+  const std::string path;
+  BoundedHttpServer server;
+  std::atomic<bool> listenEnded{false};
+  std::mutex mutex;  // held briefly: never across a network operation
+  bool stopped = false;
+  std::deque<std::shared_ptr<Context>> queued;   // arrived, not yet taken by the task
+  std::vector<std::shared_ptr<Context>> handed;  // every context made, to be closed on stop
+  std::optional<engine::TaskCompletionSource<std::shared_ptr<Context>>> waiting;
+};
+
+class Listener {
+ public:
+  explicit Listener(const ListenerPrefix& prefix) : core_(std::make_shared<ListenerCore>(prefix.path)) {
+    ListenerCore* core = core_.get();
+    core->server.set_pre_routing_handler(
+        [core](const httplib::Request& req, httplib::Response& res) { return core->Serve(req, res); });
+    if (!core->server.bind_to_port(prefix.bindHost, prefix.port))
+      throw std::runtime_error("HttpListenerTask: cannot listen on " + prefix.bindHost + ":" + std::to_string(prefix.port));
+    // The server's thread keeps the core alive until every connection thread has ended; it is
+    // never joined, so stopping costs the caller nothing.
+    std::thread([core = core_] {
+      core->server.listen_after_bind();
+      core->listenEnded = true;
+    }).detach();
+    // The server ignores a stop that comes before its accept loop runs, and would then listen
+    // for ever; so the listener counts as started only once that loop is running.
+    while (!core->server.is_running() && !core->listenEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~Listener() { Stop(); }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  engine::Task<std::shared_ptr<Context>> GetContextAsync() {
+    std::lock_guard lock(core_->mutex);
+    if (core_->stopped) return engine::Task<std::shared_ptr<Context>>::FromException(AbortedError());
+    if (!core_->queued.empty()) {
+      auto c = core_->queued.front();
+      core_->queued.pop_front();
+      return engine::Task<std::shared_ptr<Context>>::FromResult(std::move(c));
+    }
+    core_->waiting.emplace();
+    return core_->waiting->GetTask();
+  }
+
+  // Any thread; safe to call again. Closes the listening socket at once and releases every
+  // connection waiting for an answer; the connection threads end on their own.
+  void Stop() {
+    std::vector<std::shared_ptr<Context>> open;
+    std::optional<engine::TaskCompletionSource<std::shared_ptr<Context>>> waiting;
+    {
+      std::lock_guard lock(core_->mutex);
+      if (core_->stopped) return;
+      core_->stopped = true;
+      core_->queued.clear();
+      open.swap(core_->handed);
+      waiting.swap(core_->waiting);
+    }
+    for (auto& c : open) c->Close();
+    if (waiting) waiting->TrySetException(AbortedError());
+    core_->server.stop();
+  }
+
+ private:
+  std::shared_ptr<ListenerCore> core_;
 };
 
 }  // namespace
+
+int HttpListenerTask::LiveServers() { return g_liveServers.load(); }
+
+void HttpListenerTask::SetLimits(const Core::HttpServerLimits& limits) {
+  std::lock_guard lock(g_limitsMutex);
+  g_limits = limits;
+}
+Core::HttpServerLimits HttpListenerTask::Limits() { return CurrentLimits(); }
 
 QueryDictionary HttpListenerTask::ParseQuery(std::string_view query) {
   QueryDictionary out;
@@ -223,9 +207,10 @@ QueryDictionary HttpListenerTask::ParseQuery(std::string_view query) {
 }
 
 engine::Task<void> HttpListenerTask::ListenAsync(std::string url, std::function<void(const QueryDictionary&)> callback,
-                                                 std::stop_token stop, bool allowWildcardHost) {
-  const Prefix prefix = ParsePrefix(url, allowWildcardHost);
-  // Owned by this frame: stopped (and its threads joined) however the wait ends.
+                                                 std::stop_token stop) {
+  const ListenerPrefix prefix = Core::ParseListenerPrefix(url);
+  // Owned by this frame: stopped however the wait ends, also when the frame is torn down
+  // unfinished (connections handed over meanwhile are released then).
   auto listener = std::make_shared<Listener>(prefix);
   std::stop_callback onStop(stop, [weak = std::weak_ptr<Listener>(listener)] {
     if (auto l = weak.lock()) l->Stop();

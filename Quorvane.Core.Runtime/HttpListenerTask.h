@@ -3,16 +3,17 @@
 // itself), hands its query parameters to the caller, answers with a short plain-text page and
 // stops listening. Exactly one request ends the wait: the first one that arrives on the prefix.
 //
-// The listener binds only the host the prefix names: "localhost" is the loopback address,
-// a literal address is itself, and the wildcard hosts "*" and "+" (every interface) are
-// refused unless the caller allows them. Query values are the caller's data: nothing here
-// logs them.
+// The listener serves this device only: the prefix's host is "localhost" or a loopback address,
+// anything else is refused. A request is on the prefix when its normalized path is. No client
+// can hold the listener up, and the main thread never waits on the network (see
+// HttpListenerServer.h). Query values are the caller's data: nothing here logs them.
 #include <functional>
 #include <map>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
 
+#include "HttpListenerLimits.h"
 #include "engine/async/Task.h"
 
 namespace Quorvane {
@@ -37,10 +38,16 @@ class HttpListenerTask {
   // the task completes and the callback is not called). Each wait for a request is preceded
   // by a 1000 ms pause on the engine's timer; requests arriving meanwhile wait in the listener.
   static engine::Task<void> ListenAsync(std::string url, std::function<void(const QueryDictionary&)> callback,
-                                        std::stop_token stop = {}, bool allowWildcardHost = false);
+                                        std::stop_token stop = {});
 
   // The query string's parameters, percent- and plus-decoded; empty when it has none.
   static QueryDictionary ParseQuery(std::string_view query);
+
+  // Servers not yet wound down (each ends in the background after its stop). For tests.
+  static int LiveServers();
+  // The limits of listeners started from now on (tests, tools).
+  static void SetLimits(const Core::HttpServerLimits& limits);
+  static Core::HttpServerLimits Limits();
 };
 
 }  // namespace Quorvane

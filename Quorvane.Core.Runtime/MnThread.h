@@ -2,6 +2,7 @@
 // Moves work between threads. Any thread can hand an action to the main thread, where a loop
 // started after the first scene has loaded runs every waiting action once per frame; or run an
 // action on a new dedicated thread of a chosen priority. No long-lived worker thread exists.
+// Queued actions run in the order they were queued, across threads (see MpscQueue.h).
 #include <functional>
 
 #include "TaskDelegate.h"
@@ -25,7 +26,9 @@ class MnThread {
 };
 
 // Applies one of the five priorities to the calling thread where the OS allows it; a refusal
-// (no privilege for a higher priority, no such policy) leaves the thread as it was.
+// (no privilege for a higher priority) leaves the thread as it was and is logged once per
+// level. A value outside the five throws std::invalid_argument (as ExecuteInThread does before
+// it queues or starts anything).
 bool ApplyThreadPriority(ThreadPriority priority);
 
 }  // namespace Quorvane

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -67,7 +68,10 @@ class Delegate<R(V)> {
   }
 
   explicit operator bool() const { return fn_ && *fn_; }
+  // An empty (default-made) handler fails like a handler that throws: the list's run ends as
+  // failed instead of calling through nothing.
   R operator()(V v) const {
+    if (!*this) throw std::logic_error("Delegate: an empty handler was called; register a function, not a default-made handler");
     auto keep = fn_;
     R task = (*keep)(std::move(v));
     if (task && !task.IsCompleted()) task.OnEnded([keep] {});

@@ -1,14 +1,19 @@
 #include "AutoSaveS.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 
 #include "engine/Application.h"
@@ -44,17 +49,62 @@ std::optional<std::string> ReadWhole(const fs::path& p, std::string& error) {
   return ss.str();
 }
 
+// The temporary file of one save: "<file>.<pid>-<n>-<random>.tmp", beside the file. A name of
+// its own per save, so that two processes saving the same file at once never write into each
+// other's temporary file.
+fs::path TempName(const fs::path& target) {
+  static std::atomic<unsigned> counter{0};
+  static const unsigned salt = std::random_device{}();
+  char tail[64];
+  std::snprintf(tail, sizeof tail, ".%ld-%u-%08x.tmp", static_cast<long>(::getpid()), counter.fetch_add(1), salt);
+  return target.string() + tail;
+}
+
+// The process that made a temporary file of `target` by that name; 0 when it is not one.
+long TempOwner(const fs::path& target, const fs::path& candidate) {
+  const std::string prefix = target.filename().string() + ".", name = candidate.filename().string();
+  if (!name.starts_with(prefix) || !name.ends_with(".tmp")) return 0;
+  const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+  if (middle.empty() || middle.find_first_not_of("0123456789-abcdef") != std::string::npos) return 0;
+  return std::strtol(middle.c_str(), nullptr, 10);
+}
+
+// Temporary files left by a crash (of this file, by processes no longer running; and the older
+// single "<file>.tmp"): a save cleans them up. Those of a running process may be in use.
+void RemoveStaleTemps(const fs::path& target) {
+  std::error_code ec;
+  ::unlink((target.string() + ".tmp").c_str());
+  for (const auto& entry : fs::directory_iterator(target.parent_path(), ec)) {
+    const long owner = TempOwner(target, entry.path());
+    if (owner > 0 && owner != ::getpid() && ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH)
+      ::unlink(entry.path().c_str());
+  }
+}
+
 // Writes `text` to a temporary file beside `target`, flushes it to the disk and renames it over
 // `target`, so that a crash or a full disk leaves either the old file or the new one, whole.
+// The temporary file is made new (O_EXCL) and never through a link (O_NOFOLLOW): a link planted
+// at its name cannot redirect the write, and the rename replaces a link at `target` itself
+// rather than what it points to.
 bool WriteAtomically(const fs::path& target, const std::string& text, std::string& error) {
-  const fs::path temp = target.string() + ".tmp";
+  fs::path temp;
   auto fail = [&](const char* step) {
     error = std::string(step) + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
+    if (!temp.empty()) ::unlink(temp.c_str());
     return false;
   };
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("open");
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+    temp = TempName(target);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const int saved = errno;
+    temp.clear();  // not ours: never unlinked
+    errno = saved;
+    return fail("open");
+  }
   size_t done = 0;
   while (done < text.size()) {
     ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -81,6 +131,7 @@ bool WriteAtomically(const fs::path& target, const std::string& text, std::strin
     ::fsync(dir);
     ::close(dir);
   }
+  RemoveStaleTemps(target);
   return true;
 }
 
@@ -198,9 +249,12 @@ void AutoSaveS::Save() {
   std::string error;
   if (!WriteAtomically(file, text, error)) {
     // The values stay in memory and go out with the next save.
-    Log::Error(name + ":Save:" + file.string() + ": " + error, this);
+    ++failedSaves_;
+    if (!savesFailing_) Log::Error(name + ":Save:" + file.string() + ": " + error, this);
+    savesFailing_ = true;
     return;
   }
+  savesFailing_ = false;
   // Only now is the legacy file redundant.
   const fs::path legacy = legacySavePath();
   if (IsFile(legacy)) {

@@ -94,6 +94,15 @@ class AutoSaveS : public engine::DataAsset {
 
   // The marked fields, in declaration order (STELLKIT_RUNTIME_DATA overrides it).
   virtual void VisitRuntimeData(RuntimeDataVisitor& visitor);
+
+  // Saves that failed in this process (a read-only or full data folder), so that the program
+  // can tell the player and report the run. Only the first failure of a run of them is logged;
+  // a save that works again ends the run.
+  static int failedSaves() { return failedSaves_; }
+
+ private:
+  static inline int failedSaves_ = 0;
+  static inline bool savesFailing_ = false;
 };
 
 }  // namespace Stellkit

@@ -87,10 +87,15 @@ engine::Task<void> ManagerCanvas::ListenShowCanvas(DataCanvas dataCanvas) {
   if (!original) throw std::runtime_error(dataCanvas.nameCanvas + " is not a scene-object template");
   if (canDebug) Log::Info(original->name + ":Loaded", original.get());
 
-  original->SetActive(false);  // so that the copy is made inactive
   int layer = 0;
   if (auto* c = original->GetComponentInChildren<engine::Canvas>(true)) layer = c->sortingOrder;
   if (dataCanvas.layerCustom >= 0) layer = dataCanvas.layerCustom;
+  // Layers are numbered from 0; a negative sort order names none (checked before the template
+  // is touched, so a refused request leaves it as it was).
+  if (layer < 0)
+    throw std::runtime_error(original->name + ": canvas sort order " + std::to_string(layer) +
+                             " is not a layer; give the template a sort order of 0 or more, or the request a layerCustom");
+  original->SetActive(false);  // so that the copy is made inactive
   IncreaseLayers(layer);
   if (layer >= static_cast<int>(layers.size()) || !layers[static_cast<size_t>(layer)])
     throw std::runtime_error(gameObject()->name + ": no layer " + std::to_string(layer) + " (layer template missing)");

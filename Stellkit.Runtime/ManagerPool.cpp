@@ -23,7 +23,30 @@ PoolKey* KeyOf(GameObject* go) {
   return go->GetComponent<PoolKey>();
 }
 
+// Puts `t` under `parent` keeping its world scale, as SetParent(parent, true) would; the
+// world position and rotation it would also keep (a matrix inverse) are not needed, since a
+// spawn sets the local ones and an idle object is not seen.
+void MoveUnder(engine::Transform* t, engine::Transform* parent) {
+  const glm::vec3 worldScale = t->lossyScale();
+  t->SetParent(parent, false);
+  if (t->parent() != parent) return;
+  const glm::vec3 ps = parent ? parent->lossyScale() : glm::vec3(1.0f);
+  auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : a; };
+  const glm::vec3 local{safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+  if (local != t->localScale()) t->SetLocalScale(local);
+}
+
 }  // namespace
+
+engine::Scene* ManagerPool::HomeScene() const {
+  const engine::Transform* holder = container ? container.get() : transform();
+  return holder->gameObject()->scene();
+}
+
+bool ManagerPool::AtHome(const GameObject* go) const {
+  const engine::Transform* parent = go->transform()->parent();
+  return parent ? parent == container.get() : go->scene() == HomeScene();
+}
 
 GameObject* ManagerPool::Spawn(GameObject* original, glm::vec3 localPos, glm::quat localRot, engine::Transform* parent,
                                bool activeState, bool usePool) {
@@ -44,7 +67,13 @@ GameObject* ManagerPool::Spawn(GameObject* original, glm::vec3 localPos, glm::qu
     // Copy an inactive template, so that the copy wakes only when its caller activates it.
     const bool wasActive = original->activeSelf();
     original->SetActive(false);
-    obj = engine::Instantiate(original);
+    if (ins) {
+      // Made where idle objects live, so that giving it back moves nothing.
+      obj = engine::SceneManager::InstantiateDetached(original);
+      engine::SceneManager::Place(obj, nullptr, ins->HomeScene());
+    } else {
+      obj = engine::Instantiate(original);
+    }
     original->SetActive(wasActive);
     PoolKey* key = KeyOf(obj);
     if (!key) key = obj->AddComponent<PoolKey>();
@@ -52,20 +81,13 @@ GameObject* ManagerPool::Spawn(GameObject* original, glm::vec3 localPos, glm::qu
   }
   if (PoolKey* key = KeyOf(obj)) key->idle_ = false;
 
+  // An idle object sits at the root of the pool's scene unless its last user moved it: a spawn
+  // at the root then moves nothing, and writes only what changes.
   engine::Transform* t = obj->transform();
-  if (t->parent() != parent) {
-    // Keeps the world scale as SetParent(parent, true) would; position and rotation are set
-    // right below, so the world pose it would also keep (a matrix inverse) is not computed.
-    const glm::vec3 worldScale = t->lossyScale();
-    t->SetParent(parent, false);
-    if (t->parent() == parent) {
-      const glm::vec3 ps = parent ? parent->lossyScale() : glm::vec3(1.0f);
-      auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : a; };
-      t->SetLocalScale({safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)});
-    }
-  }
-  t->SetLocalPosition(localPos);
-  t->SetLocalRotation(localRot == glm::quat(0, 0, 0, 0) ? glm::quat(1, 0, 0, 0) : localRot);
+  if (t->parent() != parent) MoveUnder(t, parent);
+  if (t->localPosition() != localPos) t->SetLocalPosition(localPos);
+  const glm::quat rotation = localRot == glm::quat(0, 0, 0, 0) ? glm::quat(1, 0, 0, 0) : localRot;
+  if (t->localRotation() != rotation) t->SetLocalRotation(rotation);
   obj->SetActive(activeState);
 
   if (s_canDebug) Log::Info("ManagerPool:Spawn:clone:" + obj->name, obj);
@@ -87,7 +109,9 @@ void ManagerPool::Pool(GameObject* clone, bool usePool) {
     if (s_canDebug) Log::Info("ManagerPool:Pool:already idle:" + clone->name, clone);
     return;
   }
-  clone->transform()->SetParent(ins->container.get(), true);
+  // Where the spawn left it (the root of the pool's scene), it stays; moved elsewhere by its
+  // user, it goes under the container, into the pool's scene.
+  if (!ins->AtHome(clone)) MoveUnder(clone->transform(), ins->container.get());
   ins->dictionary[key->original.handle()].push_back(clone);
   key->idle_ = true;
 }
@@ -129,6 +153,11 @@ bool ManagerPool::TryRegister(bool doRegister) {
     return false;
   }
   if (!doRegister) {
+    // Idle objects under the container go with it; those idling at the scene root too.
+    for (auto& [original, stack] : dictionary)
+      for (auto& idle : stack)
+        if (GameObject* go = idle.get(); go && !go->transform()->IsChildOf(transform())) engine::Destroy(go);
+    dictionary.clear();
     // From now on there is no pool: returned objects are destroyed, spawns copy.
     ins.reset();
     return false;

@@ -1,10 +1,18 @@
 #pragma once
 // Recycles scene objects made from templates. Every object the pool creates carries a PoolKey
-// naming its template; a returned object goes inactive onto that template's stack (under
-// `container`) and is handed out again by the next spawn of the same template, so a steady
-// stream of spawns and returns creates nothing new. The first pool in the scenes registers
-// and survives scene changes; later ones remove themselves. Without a pool the operations
-// still work, by creating and destroying objects. Main thread only.
+// naming its template; a returned object goes inactive onto that template's stack and is handed
+// out again by the next spawn of the same template, so a steady stream of spawns and returns
+// creates nothing new. The first pool in the scenes registers and survives scene changes;
+// later ones remove themselves. Without a pool the operations still work, by creating and
+// destroying objects. Main thread only.
+//
+// Where idle objects live: in the pool's scene (the one that survives scene loads), inactive
+// by their own flag. Copies are made at that scene's root, and a spawn with no parent leaves
+// them there, so the common cycle (spawn at the root, place, activate, give back) moves no
+// object between scenes and re-parents nothing: the give-back only switches it off and
+// pushes it. An object its user put under another parent (a socket, a gate) is moved under
+// the container when it comes back, and out again by the next spawn. A spawn writes only the
+// pose values that change, so a hierarchy is marked dirty only when it really moves.
 #include <cstddef>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -54,6 +62,12 @@ class ManagerPool : public BaseM {
 
   // Idle objects of a template (tests, tools).
   static size_t IdleCount(const engine::GameObject* original);
+
+ private:
+  // The scene idle objects live in (the pool's own, which survives scene loads).
+  engine::Scene* HomeScene() const;
+  // Idle where it is: at the root of that scene, or under the container.
+  bool AtHome(const engine::GameObject* go) const;
 };
 
 template <class T>

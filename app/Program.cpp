@@ -1,10 +1,15 @@
 #include "Program.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "DataFolderLock.h"
+#include "SaveTroubleNotice.h"
+#include "StopRequest.h"
 #include "bot/Record.h"
 #include "bot/Session.h"
 #include "engine/Application.h"
@@ -58,17 +66,60 @@ struct Options {
 // Headless without --levels or --frames: a short session.
 constexpr int kDefaultHeadlessLevels = 3;
 
-// Reads a record file for --replay; false with one line naming the file.
-bool LoadReplay(const std::string& path, Record& record, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "--replay " + path + ": cannot read the file";
+// A record of days of play is far below this; a longer file is not a record worth reading whole.
+constexpr off_t kMaxRecordBytes = off_t{256} << 20;
+
+// Reads the whole of a record file. Only a regular file of a bounded size: a device (/dev/zero)
+// never ends, a pipe waits for a writer, and a folder has no bytes. The open does not wait
+// either (O_NONBLOCK), so a pipe is refused at once, not after a writer came.
+bool ReadRecordFile(const std::string& path, std::string& bytes, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::string("cannot read the file (") + std::strerror(errno) + ")";
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string reason;
-  if (!ParseRecord(text.str(), record, reason)) {
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) {
+    error = std::string("cannot read the file (") + std::strerror(errno) + ")";
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) return error = "a folder, not a record file", false;
+  if (!S_ISREG(st.st_mode)) return error = "not a regular file (a device, a pipe or a socket), so not a record file", false;
+  const std::string limit = "larger than " + std::to_string(kMaxRecordBytes >> 20) + " MB, so not a record file";
+  if (st.st_size > kMaxRecordBytes) return error = limit, false;
+  bytes.resize(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  // The file may grow while it is read: one byte past the limit is enough to refuse it.
+  for (;;) {
+    if (done == bytes.size()) {
+      if (bytes.size() > static_cast<size_t>(kMaxRecordBytes)) return error = limit, false;
+      bytes.resize(std::min(bytes.size() + 65536, static_cast<size_t>(kMaxRecordBytes) + 1));
+    }
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::string("cannot read the file (") + std::strerror(errno) + ")";
+      return false;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  return true;
+}
+
+// Reads a record file for --replay; false with one line naming the file.
+bool LoadReplay(const std::string& path, Record& record, std::string& error) {
+  std::string bytes, reason;
+  if (!ReadRecordFile(path, bytes, reason)) {
+    error = "--replay " + path + ": " + reason;
+    return false;
+  }
+  if (!ParseRecord(bytes, record, reason)) {
     error = "--replay " + path + ": not a usable record (" + reason + ")";
     return false;
   }
@@ -159,6 +210,11 @@ void ApplyHelpConventions(CLI::App& cli, const std::string& assetsDefault) {
   cli.footer(
       "Exit status: 0 when the game ran; 2 for a wrong flag or no display; 1 when it could not start\n"
       "otherwise (e.g. no assets).");
+}
+
+// A run ended by a signal ended as asked: one line says so, and the exit code is the run's own.
+void ReportStopSignal() {
+  if (const int signal = StopRequest::Received()) std::fprintf(stderr, "zarnick: stopped by %s\n", StopRequest::Name(signal));
 }
 
 }  // namespace
@@ -260,6 +316,20 @@ int Run(int argc, char** argv) {
   engine::Assets::SetRoot(FindAssets(argv[0], opt.assets));
   engine::Random::InitState(opt.seed);
 
+  const fs::path& dataFolder = engine::Application::persistentDataPath();
+  if (std::string error; LockDataFolder(dataFolder, error) == FolderLock::Busy) {
+    std::fprintf(stderr,
+                 "zarnick: the data folder %s is in use by another zarnick; close that one, or give this one its own "
+                 "folder with --data-dir DIR\n",
+                 dataFolder.c_str());
+    return 2;
+  } else if (!error.empty()) {
+    // Most likely a folder that cannot be written either; the saves will say so.
+    engine::Log::Warning(error + "; playing without guarding it against a second zarnick");
+  }
+  StopRequest::Install();
+  SaveTroubleNotice::Install();
+
   Project::Zarnick::BootSettings boot;
   boot.headless = opt.headless;
 
@@ -295,6 +365,7 @@ int Run(int argc, char** argv) {
       window.afterRun = [&] { code = session->Finish(wallSeconds()); };
     }
     int hostCode = RunWindowed(window, boot);
+    ReportStopSignal();
     return hostCode != 0 ? hostCode : code;
 #else
     std::fprintf(stderr, "zarnick: this build has no window; run with --headless\n");
@@ -314,6 +385,7 @@ int Run(int argc, char** argv) {
   const auto turn = engine::Engine::AddStageHook(engine::FrameStage::Input, [&session] { session->BeforeFrame(); }, -200);
   while (!engine::Application::QuitRequested()) host.Step();
   engine::Engine::RemoveStageHook(turn);
+  ReportStopSignal();
   const int code = session->Finish(wallSeconds());
   Project::Zarnick::ShutdownGame();
   return code;

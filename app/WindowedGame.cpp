@@ -2,43 +2,23 @@
 #if ZARNICK_HAS_WINDOW
 #include "WindowedGame.h"
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
-#include "engine/audio/AudioBackend.h"
-#include "engine/haptics/Haptics.h"
-#include "engine/window/ControllerRumble.h"
-#include "engine/window/MixerAudio.h"
-#include "engine/window/SceneDrawSource.h"
-#include "engine/window/UiPainter.h"
-#include "engine/window/WindowHost.h"
+#include "engine/window/WindowModule.h"
 
 namespace zarnick::app {
 namespace {
-
-// Scripted runs: the window's own pointer would land in the same input batches as the script's
-// events (a desktop pointer resting over the window moves the pointer every frame; losing focus
-// releases every button), so those events are dropped before they are queued.
-int DropPointerEvents(void*, SDL_Event* e) {
-  switch (e->type) {
-    case SDL_MOUSEMOTION:
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEWHEEL:
-    case SDL_FINGERDOWN:
-    case SDL_FINGERUP:
-    case SDL_FINGERMOTION: return 0;
-    case SDL_WINDOWEVENT:
-      return e->window.event != SDL_WINDOWEVENT_FOCUS_GAINED && e->window.event != SDL_WINDOWEVENT_FOCUS_LOST &&
-             e->window.event != SDL_WINDOWEVENT_ENTER && e->window.event != SDL_WINDOWEVENT_LEAVE;
-    default: return 1;
-  }
-}
+namespace fs = std::filesystem;
 
 // A scripted frame is 1/60 s of game time: the host measures real time between frames and the
 // clocks clamp it to maximumDeltaTime, so holding each frame to at least 1/60 s of real time
@@ -81,75 +61,77 @@ class ScriptedPace {
   float savedMaxDt_ = 0.1f;
 };
 
+// The windowed backends, from the module installed beside the program (the same place relative
+// to it in the build tree). Loaded once and never unloaded: the engine keeps the module's
+// hooks and backends until the process ends. Null with a message naming the module's path.
+engine::window::WindowModule* LoadWindowModule(std::string& error) {
+  std::error_code ec;
+  const fs::path exe = fs::canonical("/proc/self/exe", ec);
+  const fs::path path = (exe.parent_path() / ZARNICK_MODULE_FROM_BIN).lexically_normal();
+  const std::string advice = "; reinstall zarnick, or play without a window with --headless";
+  if (!fs::is_regular_file(path, ec)) {
+    error = "the window module " + path.string() + " is missing" + advice;
+    return nullptr;
+  }
+  // Every symbol bound now: a module that does not fit fails here with the loader's reason,
+  // never later in the middle of a frame.
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    error = "cannot load the window module " + path.string() + " (" + (why ? why : "unknown reason") + ")" + advice;
+    return nullptr;
+  }
+  auto entry = reinterpret_cast<ZarnickWindowModuleEntry>(dlsym(handle, ZARNICK_WINDOW_MODULE_ENTRY));
+  if (!entry) {
+    error = path.string() + " is not a zarnick window module (no " ZARNICK_WINDOW_MODULE_ENTRY ")" + advice;
+    return nullptr;
+  }
+  const char* why = nullptr;
+  engine::window::WindowModule* module = entry(engine::window::kWindowModuleInterface, ZARNICK_VERSION, &why);
+  if (!module) error = "the window module " + path.string() + " does not fit this program: " + (why ? why : "refused") + advice;
+  return module;
+}
+
 }  // namespace
 
 int RunWindowed(const WindowedSettings& settings, const Project::Zarnick::BootSettings& boot) {
-  engine::window::WindowOptions options;
+  std::string error;
+  engine::window::WindowModule* module = LoadWindowModule(error);
+  if (!module) {
+    std::fprintf(stderr, "zarnick: %s\n", error.c_str());
+    return 1;
+  }
+  engine::window::WindowedOptions options;
   options.frames = settings.frames;
   options.screenshot = settings.screenshot;
   options.safeAreaInsets = settings.safeAreaInsets;
-  if (!options.screenshot.empty() && options.frames <= 0) options.frames = 60;
-  if (settings.size) {
-    options.width = settings.size->first;
-    options.height = settings.size->second;
-  }
-
-  engine::window::WindowHost host;
-  if (!host.Open(options)) {
+  options.size = settings.size;
+  options.scripted = static_cast<bool>(settings.beforeFrame);
+  std::unique_ptr<engine::window::WindowedSession> window = module->Open(options, error);
+  if (!window) {
     std::fprintf(stderr,
                  "zarnick: %s; play without a window with --headless, or give it a virtual display: "
                  "xvfb-run -a zarnick\n",
-                 host.error().c_str());
+                 error.c_str());
     return 2;
   }
-  std::unique_ptr<ScriptedPace> scripted;
-  if (settings.size && (host.pixelWidth() != settings.size->first || host.pixelHeight() != settings.size->second))
+  if (settings.size && (window->pixelWidth() != settings.size->first || window->pixelHeight() != settings.size->second))
     std::fprintf(stderr, "zarnick: the window is %dx%d pixels, the run was recorded on %dx%d; the replay may differ\n",
-                 host.pixelWidth(), host.pixelHeight(), settings.size->first, settings.size->second);
-  if (settings.beforeFrame) {
-    SDL_SetEventFilter(DropPointerEvents, nullptr);
-    SDL_FilterEvents(DropPointerEvents, nullptr);  // what arrived while the window opened
-  }
-  host.AddDrawSource([&host](engine::window::DrawList& list) {
-    engine::window::CollectScene(list, engine::Screen::width, engine::Screen::height);
-    engine::window::CollectParticles(list);
-    engine::window::CollectWorldInterface(list, host.fonts(), &host.renderer().textures());
-  });
-  host.AddOverlay([&host] {
-    engine::window::PaintInterface(host.fonts(), host.pixelHeight(), host.pixelsPerPoint(), &host.renderer().textures());
-  });
-  engine::window::DebugConsole console;
-  host.AddEventListener([&console](const SDL_Event& e) { console.Handle(e); });
-  host.AddPointerCapture([&console](float x, float y) { return console.Covers(x, y); });
-  host.AddOverlay([&console] { console.Draw(); });
+                 window->pixelWidth(), window->pixelHeight(), settings.size->first, settings.size->second);
 
-  // Sound and rumble are extras: without them the game plays on, silent and still.
-  std::string audioError;
-  if (auto audio = engine::window::MixerAudioBackend::Open(audioError)) engine::Audio::SetBackend(std::move(audio));
-  else std::fprintf(stderr, "zarnick: %s; playing without sound\n", audioError.c_str());
-  auto rumble = std::make_unique<engine::window::ControllerRumble>();
-  engine::window::ControllerRumble* rumbleEvents = rumble.get();
-  engine::Haptics::SetBackend(std::move(rumble));
-  host.AddEventListener([rumbleEvents](const SDL_Event& e) { rumbleEvents->Handle(e); });
-
-  std::string error;
   if (!Project::Zarnick::BootGame(boot, error)) {
     std::fprintf(stderr, "zarnick: %s\n", error.c_str());
     Project::Zarnick::ShutdownGame();
-    engine::Audio::SetBackend(nullptr);
-    engine::Haptics::SetBackend(nullptr);
     return 1;
   }
+  std::unique_ptr<ScriptedPace> scripted;
   if (settings.beforeFrame) scripted = std::make_unique<ScriptedPace>(settings.beforeFrame);
-  int code = host.Run();
+  int code = window->Run();
   scripted.reset();
-  if (settings.beforeFrame) SDL_SetEventFilter(nullptr, nullptr);
   if (code == 0 && settings.afterRun) settings.afterRun();
-  if (code != 0) std::fprintf(stderr, "zarnick: %s\n", host.error().c_str());
+  if (code != 0) std::fprintf(stderr, "zarnick: %s\n", window->error().c_str());
   Project::Zarnick::ShutdownGame();
-  engine::Audio::SetBackend(nullptr);
-  engine::Haptics::SetBackend(nullptr);
-  host.Close();
+  window.reset();
   return code;
 }
 

@@ -19,6 +19,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -29,6 +30,7 @@ struct Row {
   std::string measure;
   std::string value, baseline, ratio, goal;
   std::optional<bool> met;  // none: not measured here
+  std::string spread = "";  // coefficient of variation over the repetitions: value / baseline
 };
 
 struct Results {
@@ -76,6 +78,24 @@ struct Results {
     if (!b) return std::nullopt;
     return ToNs((*b)[realTime ? "real_time" : "cpu_time"].get<double>(), b->value("time_unit", "ns"));
   }
+  // Spread over the repetitions, as a fraction (Google Benchmark's coefficient of variation).
+  std::optional<double> Cv(const std::string& name) const {
+    auto it = byName.find(name + "_cv");
+    if (it == byName.end() || !it->second.contains("cpu_time") || !it->second["cpu_time"].is_number()) return std::nullopt;
+    return it->second["cpu_time"].get<double>();
+  }
+  // "±a % / ±b %" for a measure and its baseline; empty when run once.
+  std::string Spread(const std::string& name, const std::string& baseline = "") const {
+    auto one = [&](const std::string& n) -> std::string {
+      auto cv = Cv(n);
+      if (!cv) return "?";
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "±%.1f %%", *cv * 100.0);
+      return buf;
+    };
+    if (!Cv(name)) return "";
+    return baseline.empty() ? one(name) : one(name) + " / " + one(baseline);
+  }
   std::optional<double> Counter(const std::string& name, const std::string& counter) const {
     const Json* b = Find(name);
     if (!b || !b->contains(counter) || !(*b)[counter].is_number()) return std::nullopt;
@@ -122,40 +142,75 @@ std::vector<Row> Build(const Results& r) {
   };
 
   // Channels.
+  const bool haveSigc = r.Ns("BM_Sigc/1").has_value();
+  const std::string peers = haveSigc ? "Boost.Signals2, libsigc++ 3" : "Boost.Signals2; libsigc++ not installed";
   double maxAllocs = -1;
   for (int n : {1, 8, 64}) {
     const std::string arg = "/" + std::to_string(n);
-    auto sig = r.Ns("BM_SignalRaise" + arg), loop = r.Ns("BM_FunctionLoop" + arg), boost = r.Ns("BM_BoostSignals2" + arg);
+    const std::string sigName = "BM_SignalRaise" + arg, loopName = "BM_FunctionLoop" + arg;
+    const std::string boostName = "BM_BoostSignals2" + arg, sigcName = "BM_Sigc" + arg;
+    auto sig = r.Ns(sigName), loop = r.Ns(loopName), boost = r.Ns(boostName), sigc = r.Ns(sigcName);
     const std::string what = "Channel raise, " + std::to_string(n) + (n == 1 ? " listener" : " listeners");
     if (sig && loop)
       rows.push_back({what + " vs std::function loop", Time(*sig), Time(*loop), Times(*sig / *loop), "<= 1.2x the loop",
-                      *sig / *loop <= 1.2});
+                      *sig / *loop <= 1.2, r.Spread(sigName, loopName)});
     else missing(what + " vs std::function loop", "<= 1.2x the loop");
     if (sig && boost)
       rows.push_back({what + " vs Boost.Signals2", Time(*sig), Time(*boost), Times(*boost / *sig) + " faster", ">= 3x faster",
-                      *boost / *sig >= 3.0});
+                      *boost / *sig >= 3.0, r.Spread(sigName, boostName)});
     else missing(what + " vs Boost.Signals2", ">= 3x faster");
-    if (auto a = r.Counter("BM_SignalRaise" + arg, "allocs_per_op")) maxAllocs = std::max(maxAllocs, *a);
+    // The emission measure of the signal-slot comparison suites, against the fastest peer here.
+    if (sig && boost) {
+      const bool sigcBest = sigc && *sigc < *boost;
+      const double best = sigcBest ? *sigc : *boost;
+      rows.push_back({"  the same vs the best peer (" + peers + ")", Time(*sig),
+                      Time(best) + (sigcBest ? " libsigc++" : " Boost"), Times(best / *sig) + " faster", ">= the best peer",
+                      *sig <= best, r.Spread(sigName, sigcBest ? sigcName : boostName)});
+    }
+    if (auto a = r.Counter(sigName, "allocs_per_op")) maxAllocs = std::max(maxAllocs, *a);
   }
-  if (maxAllocs >= 0) rows.push_back({"Channel raise: allocations per raise", Fmt(maxAllocs, ""), "", "", "0", maxAllocs == 0});
-  else missing("Channel raise: allocations per raise", "0");
+  for (int n : {8, 64}) {
+    const std::string arg = "/" + std::to_string(n);
+    for (auto [sigName, loopName, what] :
+         {std::tuple{
+              "BM_SignalRaiseAfterFree" + arg, "BM_FunctionLoopAfterFree" + arg,
+              "Channel raise after an object was freed, " + std::to_string(n) + " listeners vs the loop (for information)"},
+          std::tuple{"BM_SignalRaiseReceiverReplaced" + arg, "BM_FunctionLoopReceiverReplaced" + arg,
+                     std::string("  a receiver freed, a new one at its address added, raise (for information)")}}) {
+      auto sig = r.Ns(sigName), loop = r.Ns(loopName);
+      if (sig && loop)
+        rows.push_back({what, Time(*sig), Time(*loop), Times(*sig / *loop), "-", std::nullopt, r.Spread(sigName, loopName)});
+      if (auto a = r.Counter(sigName, "allocs_per_op")) maxAllocs = std::max(maxAllocs, *a);
+    }
+  }
+  if (maxAllocs >= 0)
+    rows.push_back({"Channel raise: allocations per raise (every path above)", Fmt(maxAllocs, ""), "", "", "0", maxAllocs == 0});
+  else missing("Channel raise: allocations per raise (every path above)", "0");
 
   // Pool.
   auto pool = r.Ns("BM_PoolSpawnGiveBack"), inst = r.Ns("BM_InstantiateDestroy");
   if (pool && inst)
     rows.push_back({"Pool spawn + give back of a button vs Instantiate + destroy", Time(*pool), Time(*inst),
-                    Times(*inst / *pool) + " faster", ">= 20x faster", *inst / *pool >= 20.0});
+                    Times(*inst / *pool) + " faster", ">= 20x faster", *inst / *pool >= 20.0,
+                    r.Spread("BM_PoolSpawnGiveBack", "BM_InstantiateDestroy")});
   else missing("Pool spawn + give back of a button vs Instantiate + destroy", ">= 20x faster");
+  auto poolParent = r.Ns("BM_PoolSpawnGiveBackUnderParent"), instParent = r.Ns("BM_InstantiateDestroyUnderParent");
+  if (poolParent && instParent)
+    rows.push_back({"  the same under a parent in the level, as a socket spawns (for information)", Time(*poolParent),
+                    Time(*instParent), Times(*instParent / *poolParent) + " faster", "-", std::nullopt,
+                    r.Spread("BM_PoolSpawnGiveBackUnderParent", "BM_InstantiateDestroyUnderParent")});
   auto poolUsed = r.Ns("BM_PoolSpawnActivateGiveBack"), instUsed = r.Ns("BM_InstantiateActivateDestroy");
   if (poolUsed && instUsed)
     rows.push_back({"  the same, activated in between (for information)", Time(*poolUsed), Time(*instUsed),
-                    Times(*instUsed / *poolUsed) + " faster", "-", std::nullopt});
-  auto a1 = r.Counter("BM_PoolSpawnGiveBack", "allocs_per_op");
-  auto a2 = r.Counter("BM_PoolSpawnActivateGiveBack", "allocs_per_op");
-  if (a1 && a2)
-    rows.push_back({"Pool spawn + give back: allocations (also when activated)", Fmt(std::max(*a1, *a2), ""), "", "", "0",
-                    std::max(*a1, *a2) == 0});
-  else missing("Pool spawn + give back: allocations (also when activated)", "0");
+                    Times(*instUsed / *poolUsed) + " faster", "-", std::nullopt,
+                    r.Spread("BM_PoolSpawnActivateGiveBack", "BM_InstantiateActivateDestroy")});
+  double poolAllocs = -1;
+  for (const char* name : {"BM_PoolSpawnGiveBack", "BM_PoolSpawnGiveBackUnderParent", "BM_PoolSpawnActivateGiveBack"})
+    if (auto a = r.Counter(name, "allocs_per_op")) poolAllocs = std::max(poolAllocs, *a);
+  if (poolAllocs >= 0)
+    rows.push_back({"Pool spawn + give back: allocations (also under a parent and when activated)", Fmt(poolAllocs, ""), "", "",
+                    "0", poolAllocs == 0});
+  else missing("Pool spawn + give back: allocations (also under a parent and when activated)", "0");
 
   // Tweens.
   if (auto u = r.Ns("BM_TweenUpdate64k"))
@@ -243,10 +298,10 @@ int Run(int argc, char** argv) {
   const std::string machine = MachineLine();
 
   std::ostringstream table;
-  table << "| measure | value | baseline | ratio | goal | met? |\n|---|---|---|---|---|---|\n";
+  table << "| measure | value | baseline | ratio | goal | met? | spread |\n|---|---|---|---|---|---|---|\n";
   for (const Row& row : rows)
     table << "| " << row.measure << " | " << row.value << " | " << row.baseline << " | " << row.ratio << " | " << row.goal
-          << " | " << (row.met ? (*row.met ? "yes" : "NO") : "-") << " |\n";
+          << " | " << (row.met ? (*row.met ? "yes" : "NO") : "-") << " | " << row.spread << " |\n";
   std::cout << "Machine: " << machine << "\n\n" << table.str();
 
   Json out;
@@ -258,7 +313,8 @@ int Run(int argc, char** argv) {
                            {"baseline", row.baseline},
                            {"ratio", row.ratio},
                            {"goal", row.goal},
-                           {"met", row.met ? Json(*row.met) : Json(nullptr)}});
+                           {"met", row.met ? Json(*row.met) : Json(nullptr)},
+                           {"spread", row.spread}});
   std::ofstream file(argv[2]);
   file << out.dump(2) << "\n";
   if (!file) {

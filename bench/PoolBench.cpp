@@ -101,16 +101,20 @@ void ReportAllocations(benchmark::State& state, const bench::AllocationScope& sc
       benchmark::Counter(static_cast<double>(scope.Count()) / static_cast<double>(state.iterations()));
 }
 
-// The pool's own work: a spawn hands out an idle copy placed under its new parent, still
-// inactive (its caller activates it), and the give-back puts it away again. Against it, the
-// fresh copy of the inactive template and its destruction.
+// The pool's own work as the game does it for bullets, money, texts and particles: a spawn
+// hands out an idle copy at the root, still inactive (its caller activates it), placed at a
+// position other than its last one, and the give-back puts it away again. Against it, a fresh
+// copy of the inactive template, placed, and its destruction.
+glm::vec3 Place(uint64_t i) { return glm::vec3(0, 0, static_cast<float>(i & 7)); }
+
 void BM_PoolSpawnGiveBack(benchmark::State& state) {
   World w;
   // Warm the stack: the steady state of a running game, where every button has come back.
-  ManagerPool::Pool(ManagerPool::Spawn(w.button, glm::vec3(0.0f), glm::quat(0, 0, 0, 0), w.parent));
+  ManagerPool::Pool(ManagerPool::Spawn(w.button));
   bench::AllocationScope scope;
+  uint64_t i = 0;
   for ([[maybe_unused]] auto _ : state) {
-    GameObject* b = ManagerPool::Spawn(w.button, glm::vec3(0, 0, 1), glm::quat(0, 0, 0, 0), w.parent);
+    GameObject* b = ManagerPool::Spawn(w.button, Place(++i));
     ManagerPool::Pool(b);
   }
   ReportAllocations(state, scope);
@@ -121,9 +125,38 @@ void BM_InstantiateDestroy(benchmark::State& state) {
   World w;
   w.button->SetActive(false);
   bench::AllocationScope scope;
+  uint64_t i = 0;
+  for ([[maybe_unused]] auto _ : state) {
+    GameObject* b = engine::Instantiate(w.button);
+    b->transform()->SetLocalPosition(Place(++i));
+    engine::DestroyImmediate(b);
+  }
+  ReportAllocations(state, scope);
+}
+
+// The same under a parent, as a socket spawns its button: the object moves into the parent's
+// scene and back under the pool's container each time.
+void BM_PoolSpawnGiveBackUnderParent(benchmark::State& state) {
+  World w;
+  ManagerPool::Pool(ManagerPool::Spawn(w.button, glm::vec3(0.0f), glm::quat(0, 0, 0, 0), w.parent));
+  bench::AllocationScope scope;
+  uint64_t i = 0;
+  for ([[maybe_unused]] auto _ : state) {
+    GameObject* b = ManagerPool::Spawn(w.button, Place(++i), glm::quat(0, 0, 0, 0), w.parent);
+    ManagerPool::Pool(b);
+  }
+  ReportAllocations(state, scope);
+  if (ManagerPool::IdleCount(w.button) != 1) state.SkipWithError("the pool did not reuse its object");
+}
+
+void BM_InstantiateDestroyUnderParent(benchmark::State& state) {
+  World w;
+  w.button->SetActive(false);
+  bench::AllocationScope scope;
+  uint64_t i = 0;
   for ([[maybe_unused]] auto _ : state) {
     GameObject* b = engine::Instantiate(w.button, w.parent);
-    b->transform()->SetLocalPosition(glm::vec3(0, 0, 1));
+    b->transform()->SetLocalPosition(Place(++i));
     engine::DestroyImmediate(b);
   }
   ReportAllocations(state, scope);
@@ -137,7 +170,7 @@ void BM_PoolSpawnActivateGiveBack(benchmark::State& state) {
   World w;
   // Warm up: the engine's per-frame lists reach the size a steady stream of spawns needs.
   for (int i = 0; i < 1024; ++i) {
-    GameObject* b = ManagerPool::Spawn(w.button, glm::vec3(0, 0, 1), glm::quat(0, 0, 0, 0), w.parent);
+    GameObject* b = ManagerPool::Spawn(w.button, Place(static_cast<uint64_t>(i)));
     b->SetActive(true);
     ManagerPool::Pool(b);
     if (i % 256 == 255) w.host.Step();
@@ -145,8 +178,9 @@ void BM_PoolSpawnActivateGiveBack(benchmark::State& state) {
   bench::AllocationScope scope;
   uint64_t frameAllocations = 0;
   int sinceFrame = 0;
+  uint64_t i = 0;
   for ([[maybe_unused]] auto _ : state) {
-    GameObject* b = ManagerPool::Spawn(w.button, glm::vec3(0, 0, 1), glm::quat(0, 0, 0, 0), w.parent);
+    GameObject* b = ManagerPool::Spawn(w.button, Place(++i));
     b->SetActive(true);
     ManagerPool::Pool(b);
     // Frames run between spawns in a game; the engine compacts its per-frame lists there.
@@ -168,9 +202,10 @@ void BM_InstantiateActivateDestroy(benchmark::State& state) {
   World w;
   w.button->SetActive(false);
   bench::AllocationScope scope;
+  uint64_t i = 0;
   for ([[maybe_unused]] auto _ : state) {
-    GameObject* b = engine::Instantiate(w.button, w.parent);
-    b->transform()->SetLocalPosition(glm::vec3(0, 0, 1));
+    GameObject* b = engine::Instantiate(w.button);
+    b->transform()->SetLocalPosition(Place(++i));
     b->SetActive(true);
     engine::DestroyImmediate(b);
   }
@@ -181,6 +216,8 @@ void BM_InstantiateActivateDestroy(benchmark::State& state) {
 
 BENCHMARK(BM_PoolSpawnGiveBack);
 BENCHMARK(BM_InstantiateDestroy);
+BENCHMARK(BM_PoolSpawnGiveBackUnderParent);
+BENCHMARK(BM_InstantiateDestroyUnderParent);
 BENCHMARK(BM_PoolSpawnActivateGiveBack);
 BENCHMARK(BM_InstantiateActivateDestroy);
 

@@ -42,10 +42,17 @@ void Report(const std::string& line) {
   Log::Error(line);
 }
 
+// Every path passed here was made from the root, so a lexical walk names it; the file-system
+// walk (a readlink per folder of both paths) is only for one that leaves the root's parent.
 std::string Label(const fs::path& p) {
-  std::error_code ec;
-  fs::path rel = fs::relative(p, St().root.parent_path(), ec);
-  return ec || rel.empty() ? p.string() : rel.string();
+  const fs::path base = St().root.parent_path();
+  fs::path rel = base.empty() && p.is_relative() ? p : p.lexically_relative(base);
+  if (rel.empty() || *rel.begin() == "..") {
+    std::error_code ec;
+    rel = fs::relative(p, base, ec);
+    if (ec) rel.clear();
+  }
+  return rel.empty() ? p.string() : rel.string();
 }
 
 const std::map<std::string, fs::path, std::less<>>& Index(std::string_view category) {
@@ -593,6 +600,8 @@ bool Assets::LoadScene(std::string_view name) {
   }
   return LoadSceneFile(file);
 }
+
+std::string Assets::FileLabel(const fs::path& file) { return Label(file); }
 
 const std::vector<std::string>& Assets::Errors() { return St().errors; }
 void Assets::ClearErrors() { St().errors.clear(); }

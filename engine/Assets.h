@@ -68,6 +68,9 @@ class Assets {
   // Finds an asset file by stem in a category folder ("prefabs", "data", "scenes").
   static std::filesystem::path FindFile(std::string_view category, std::string_view name);
   static std::vector<std::filesystem::path> ListFiles(std::string_view category);
+  // How load errors name a file: its path from the folder above the asset root
+  // ("assets/data/LevelData.json").
+  static std::string FileLabel(const std::filesystem::path& file);
   // Reads and parses a file; on failure logs "file: message" and returns a discarded value.
   static Json ReadJsonFile(const std::filesystem::path& file, std::string* error = nullptr);
 

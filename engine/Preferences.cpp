@@ -44,8 +44,19 @@ struct Store {
     Close();
     std::error_code ec;
     std::filesystem::create_directories(want.parent_path(), ec);
-    if (sqlite3_open_v2(want.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr) !=
-        SQLITE_OK) {
+    // Links on the way to the folder are the player's choice (a data folder kept elsewhere);
+    // a link at the store's own files would have it write wherever the link points.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+      const std::filesystem::path file = want.string() + suffix;
+      if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
+        if (!failedOnce)
+          Log::Error("Preferences: refused " + file.string() +
+                     ": it is a symbolic link, not the store's own file; device preferences are not kept");
+        failedOnce = true;
+        return false;
+      }
+    }
+    if (sqlite3_open_v2(want.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
       if (!failedOnce) Log::Error("Preferences: cannot open " + want.string() + ": " + sqlite3_errmsg(db));
       failedOnce = true;
       Close();

@@ -3,23 +3,29 @@
 //
 // Two ordered listener lists: persistent (called on every raise until removed) and once
 // (called on the next raise only). A listener is the pair (receiver, handler); adding a pair
-// that is already there changes nothing.
+// that is already there changes nothing. A receiver that is an engine object is named by its
+// handle, not only by its address: a new object built where a freed one lay is another
+// receiver, and the freed one's entries never stand in for it.
 //
 // Raise calls a snapshot of the persistent list in adding order, then a snapshot of the once
 // list, then empties the once list. Listeners added or removed during a raise do not change
-// that raise. The snapshot is not a copy: every entry carries the serial of the operation that
-// added it and of the one that removed it, and a raise with serial s calls exactly the entries
-// that existed when it began. Entries are erased once no raise is running, so a steady raise
-// allocates nothing.
+// that raise. The snapshot is not a copy:
+// - While a raise runs, the persistent list's storage stands still: additions wait in a
+//   second list (appended when the outermost raise ends) and removals only mark their entry
+//   (erased then). So a raise that is not nested in another one walks the list from its first
+//   entry to its last with no test per entry, and a steady raise allocates nothing.
+// - A nested raise (a handler raising the same channel) tells its snapshot apart by serials:
+//   every entry carries the serial of the operation that added it and of the one that removed
+//   it, and a raise with serial s calls exactly the entries that existed when it began.
 //
-// A listener whose receiver is an engine object freed during the raise (DestroyImmediate from
-// an earlier handler), or before it, is skipped: the snapshot must not call into freed memory.
-// Handles are checked only while objects are being freed: once a raise has seen every
-// receiver alive (or marked the dead ones) and no object has been freed since, the next
-// raise trusts the list.
+// Receivers freed without removing themselves (DestroyImmediate from an earlier handler, or an
+// object freed between raises) are never called: the engine counts freed objects, and
+// - the first raise after the count moved checks each receiver's handle before its call, and
+//   erases the entries of those that are gone; an add erases them before it looks for a
+//   duplicate, so they never pile up (then the list is trusted again until the next free);
+// - a raise in which a handler frees an object checks each remaining receiver before calling.
 //
 // A listener that throws stops the raise; the exception reaches the raiser.
-#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -42,77 +48,71 @@ class Signal {
 
   template <class R, class M>
   void AddListener(R* receiver, M method) {
-    Add(persistent_, Make(receiver, method));
+    AddPersistent(Make(receiver, method));
   }
   template <class R, class M>
   void RemoveListener(R* receiver, M method) {
-    Remove(persistent_, Make(receiver, method));
+    RemovePersistent(Make(receiver, method));
   }
   template <class R, class M>
   void AddOnce(R* receiver, M method) {
-    Add(once_, Make(receiver, method));
+    AddOnceEntry(Make(receiver, method));
   }
 
-  void AddListener(void* receiver, FreeFn fn) { Add(persistent_, MakeFree(receiver, fn)); }
-  void RemoveListener(void* receiver, FreeFn fn) { Remove(persistent_, MakeFree(receiver, fn)); }
-  void AddOnce(void* receiver, FreeFn fn) { Add(once_, MakeFree(receiver, fn)); }
+  void AddListener(void* receiver, FreeFn fn) { AddPersistent(MakeFree(receiver, fn)); }
+  void RemoveListener(void* receiver, FreeFn fn) { RemovePersistent(MakeFree(receiver, fn)); }
+  void AddOnce(void* receiver, FreeFn fn) { AddOnceEntry(MakeFree(receiver, fn)); }
 
   template <class R, class M>
   bool HasListener(R* receiver, M method) const {
-    return Find(persistent_, Make(receiver, method)) >= 0;
+    const Entry e = Make(receiver, method);
+    return Find(persistent_, e) || Find(incoming_, e);
   }
 
   void Dispatch(Args... args) {
-    const uint64_t serial = ++serial_;
     const uint64_t frees = Object::FreeCount();
-    // Every receiver was alive (or is marked dead) when the list was last checked; if nothing
-    // has been freed since, that still holds.
-    const bool trusted = checkedAtFree_ == frees;
-    // Not nested in another raise and nothing awaiting removal: every entry now in the list
-    // was added before this raise and not removed, so the snapshot is the first n entries
-    // and the serial test can be skipped.
-    const bool whole = depth_ == 0 && !dirty_;
-    Guard guard(*this);
-    const size_t n = persistent_.size();
-    for (size_t i = 0; i < n; ++i) {
-      // The call's operands are read before it runs, so the list may grow meanwhile; the
-      // entry is not touched again after the call.
-      Entry& e = persistent_[i];
-      if ((whole || (e.added < serial && (e.removed == 0 || e.removed > serial))) &&
-          Alive(e, trusted && Object::FreeCount() == frees))
-        Call(e, args...);
+    if (depth_ != 0 || checkedAtFree_ != frees) [[unlikely]] {
+      DispatchChecked(args...);
+      return;
     }
-    // Once list: snapshot, call, then empty (additions made while it runs are dropped with it).
-    if (!once_.empty()) {
-      const uint64_t onceSerial = ++serial_;
-      const size_t m = once_.size();
-      for (size_t i = 0; i < m && i < once_.size(); ++i) {
-        Entry& e = once_[i];
-        if (e.added < onceSerial && e.removed == 0 && Alive(e, trusted && Object::FreeCount() == frees)) Call(e, args...);
+    const Entry* it = persistent_.data();
+    const Entry* const end = it + persistent_.size();
+    ++depth_;
+    try {
+      for (; it != end; ++it) {
+        Call(*it, args...);
+        if (Object::FreeCount() != frees) [[unlikely]] {
+          CallLiving(it + 1, end, args...);
+          break;
+        }
       }
-      once_.clear();
+    } catch (...) {
+      Unwound();
+      throw;
     }
-    // Entries this raise did not reach were removed before it, or added during it while their
-    // receivers lived; with nothing freed meanwhile the whole list is known good.
-    if (Object::FreeCount() == frees) checkedAtFree_ = frees;
+    --depth_;
+    if (flags_) [[unlikely]]
+      Settle(args...);
   }
   void Raise(Args... args) { Dispatch(args...); }
 
   void RemoveAllListeners() {
     if (depth_ > 0) {
       const uint64_t s = ++serial_;
-      for (auto& e : persistent_)
-        if (e.removed == 0) e.removed = s;
-      for (auto& e : once_)
-        if (e.removed == 0) e.removed = s;
-      dirty_ = true;
+      for (auto* list : {&persistent_, &incoming_, &once_})
+        for (auto& e : *list)
+          if (e.removed == 0) e.removed = s;
+      flags_ |= kDirty;
     } else {
       persistent_.clear();
+      incoming_.clear();
       once_.clear();
+      flags_ = 0;
     }
   }
 
-  size_t ListenerCount() const { return Live(persistent_); }
+  // Listeners that a raise would call now (receivers that are gone do not count).
+  size_t ListenerCount() const { return Live(persistent_) + Live(incoming_); }
   size_t OnceCount() const { return Live(once_); }
 
  private:
@@ -121,49 +121,48 @@ class Signal {
   struct MethodBits {
     uintptr_t w[2];
   };
+  using ObjectMethod = void (Object::*)(Args...);
   struct Entry {
+    // What a call reads comes first.
     void* receiver;
-    MethodBits method;
-    void (*invoke)(void* receiver, MethodBits method, Args...);
-    // Handlers of engine objects are called straight through a member pointer of Object (the
-    // receiver's dynamic type has the member, so this is exact), one indirect call instead of
-    // two through `invoke`; `receiver` then points at the Object.
-    void (Object::*direct)(Args...);
+    // The handler. With `invoke` null it is a member pointer of Object, called straight on
+    // `receiver` (then the Object; the receiver's dynamic type has the member, so this is
+    // exact): one indirect call instead of two through `invoke`.
+    MethodBits bits;
+    void (*invoke)(void* receiver, MethodBits bits, Args...);
+    ObjectHandle object;  // the receiver's handle when it is an engine object, else none
     uint64_t added;
     uint64_t removed;  // 0 while present
-    ObjectHandle object;  // set when the receiver is an engine object
-    bool isObject;
-    bool dead;  // its receiver was found freed; a freed handle never comes back
     bool Same(const Entry& o) const {
-      return receiver == o.receiver && invoke == o.invoke && method.w[0] == o.method.w[0] && method.w[1] == o.method.w[1];
+      return receiver == o.receiver && object == o.object && invoke == o.invoke && bits.w[0] == o.bits.w[0] &&
+             bits.w[1] == o.bits.w[1];
     }
+    bool Alive() const { return object.generation == 0 || Object::Resolve(object) != nullptr; }
+    bool InSnapshot(uint64_t serial) const { return added < serial && (removed == 0 || removed > serial); }
   };
 
-  struct Guard {
-    Signal& s;
-    explicit Guard(Signal& sig) : s(sig) { ++s.depth_; }
-    ~Guard() {
-      if (--s.depth_ == 0 && s.dirty_) s.Compact();
-    }
-  };
+  static constexpr uint8_t kDirty = 1;     // entries marked removed wait to be erased
+  static constexpr uint8_t kOnce = 2;      // the once list may hold entries
+  static constexpr uint8_t kIncoming = 4;  // additions made during a raise wait to be appended
 
   template <class R, class M>
   static Entry Make(R* receiver, M method) {
     static_assert(std::is_member_function_pointer_v<M>, "handler must be a member function of the receiver");
-    static_assert(sizeof(M) <= 2 * sizeof(void*), "member function pointer too large");
+    static_assert(sizeof(M) <= sizeof(MethodBits), "member function pointer too large");
     Entry e{};
     e.receiver = const_cast<void*>(static_cast<const void*>(receiver));
     if constexpr (std::is_base_of_v<Object, R>) {
-      e.isObject = receiver != nullptr;
-      if (receiver) e.object = static_cast<const Object*>(receiver)->Handle();
-      if constexpr (requires { static_cast<void (Object::*)(Args...)>(method); }) {
-        if (receiver) {
+      if (receiver) {
+        e.object = static_cast<const Object*>(receiver)->Handle();
+        if constexpr (requires { static_cast<ObjectMethod>(method); }) {
           e.receiver = const_cast<Object*>(static_cast<const Object*>(receiver));
-          e.direct = static_cast<void (Object::*)(Args...)>(method);
+          const ObjectMethod direct = static_cast<ObjectMethod>(method);
+          std::memcpy(&e.bits, &direct, sizeof direct);
+          return e;
         }
       }
     }
-    std::memcpy(&e.method, &method, sizeof(M));
+    std::memcpy(&e.bits, &method, sizeof(M));
     e.invoke = [](void* r, MethodBits bits, Args... a) {
       M m;
       std::memcpy(&m, &bits, sizeof(M));
@@ -175,7 +174,7 @@ class Signal {
   static Entry MakeFree(void* receiver, FreeFn fn) {
     Entry e{};
     e.receiver = receiver;
-    std::memcpy(&e.method, &fn, sizeof(FreeFn));
+    std::memcpy(&e.bits, &fn, sizeof(FreeFn));
     e.invoke = [](void* r, MethodBits bits, Args... a) {
       FreeFn f;
       std::memcpy(&f, &bits, sizeof(FreeFn));
@@ -185,61 +184,187 @@ class Signal {
   }
 
   static void Call(const Entry& e, Args&... args) {
-    if (e.direct) (static_cast<Object*>(e.receiver)->*e.direct)(args...);
-    else e.invoke(e.receiver, e.method, args...);
+    if (!e.invoke) {
+      ObjectMethod m;
+      std::memcpy(&m, &e.bits, sizeof m);
+      (static_cast<Object*>(e.receiver)->*m)(args...);
+    } else {
+      e.invoke(e.receiver, e.bits, args...);
+    }
   }
 
-  static bool Alive(Entry& e, bool trusted) {
-    if (e.dead) return false;
-    if (trusted || !e.isObject || Object::Resolve(e.object)) return true;
-    e.dead = true;
-    return false;
+  // The rest of an outermost raise after a handler freed an object: the same snapshot, each
+  // receiver checked before its call.
+  [[gnu::noinline]] static void CallLiving(const Entry* it, const Entry* end, Args... args) {
+    for (; it != end; ++it)
+      if (it->Alive()) Call(*it, args...);
   }
 
-  static long Find(const std::vector<Entry>& list, const Entry& e) {
-    for (size_t i = 0; i < list.size(); ++i)
-      if (list[i].removed == 0 && list[i].Same(e)) return static_cast<long>(i);
-    return -1;
+  // A nested raise, or the first raise since an object was freed.
+  [[gnu::noinline]] void DispatchChecked(Args... args) {
+    if (depth_ == 0) {
+      RaiseChecking(args...);
+      return;
+    }
+    const uint64_t serial = ++serial_;
+    ++depth_;
+    try {
+      for (const Entry& e : persistent_)
+        if (e.InSnapshot(serial) && e.Alive()) Call(e, args...);
+      // Indexed: a handler may add to it meanwhile.
+      for (size_t i = 0, n = incoming_.size(); i < n; ++i)
+        if (incoming_[i].InSnapshot(serial) && incoming_[i].Alive()) Call(incoming_[i], args...);
+    } catch (...) {
+      Unwound();
+      throw;
+    }
+    --depth_;
+    if (flags_ & kOnce) DispatchOnce(args...);
+  }
+
+  // The first outermost raise since an object was freed: each receiver is checked before its
+  // call, and the entries of those found gone are erased after the raise.
+  void RaiseChecking(Args... args) {
+    const uint64_t frees = Object::FreeCount();
+    bool dead = false;
+    ++depth_;
+    try {
+      for (const Entry& e : persistent_) {
+        if (e.Alive()) Call(e, args...);
+        else dead = true;
+      }
+    } catch (...) {
+      Unwound();
+      throw;
+    }
+    --depth_;
+    if (flags_) Settle(args...);
+    if (dead) DropDead();
+    else if (Object::FreeCount() == frees) checkedAtFree_ = frees;
+  }
+
+  // After the persistent list of an outermost raise: the once list, then the changes made
+  // meanwhile.
+  [[gnu::noinline]] void Settle(Args... args) {
+    if (flags_ & kOnce) DispatchOnce(args...);
+    Tidy();
+  }
+
+  // Ends a raise left by an exception: the depth it entered and the changes it left.
+  [[gnu::noinline]] void Unwound() {
+    if (--depth_ == 0) Tidy();
+  }
+
+  // Once list: the entries present now are called (each at most once, also when a handler
+  // raises the channel again), then the list is emptied; additions made while it runs are
+  // dropped with it.
+  void DispatchOnce(Args... args) {
+    const uint64_t serial = ++serial_;
+    flags_ |= kDirty;
+    ++depth_;
+    try {
+      for (size_t i = 0; i < once_.size(); ++i) {
+        Entry& e = once_[i];
+        if (e.added >= serial || e.removed != 0) continue;
+        e.removed = serial;
+        if (e.Alive()) Call(e, args...);  // may add to the list: `e` is not touched after it
+      }
+    } catch (...) {
+      Unwound();
+      throw;
+    }
+    if (--depth_ == 0) {
+      once_.clear();
+      flags_ &= static_cast<uint8_t>(~kOnce);
+    }
+  }
+
+  // Erases what was removed during the raise and appends what was added; only while no raise
+  // runs.
+  void Tidy() {
+    if (flags_ & kDirty) {
+      auto gone = [](const Entry& e) { return e.removed != 0; };
+      std::erase_if(persistent_, gone);
+      std::erase_if(incoming_, gone);
+      std::erase_if(once_, gone);
+    }
+    if (!incoming_.empty()) {
+      persistent_.insert(persistent_.end(), incoming_.begin(), incoming_.end());
+      incoming_.clear();
+    }
+    flags_ = once_.empty() ? 0 : kOnce;
+  }
+
+  // Erases the entries of receivers that are gone; only while no raise runs.
+  void DropDead() {
+    auto gone = [](const Entry& e) { return !e.Alive(); };
+    std::erase_if(persistent_, gone);
+    std::erase_if(once_, gone);
+    checkedAtFree_ = Object::FreeCount();
+  }
+
+  static Entry* Find(std::vector<Entry>& list, const Entry& e) {
+    for (Entry& x : list)
+      if (x.removed == 0 && x.Same(e)) return &x;
+    return nullptr;
+  }
+  static const Entry* Find(const std::vector<Entry>& list, const Entry& e) {
+    return Find(const_cast<std::vector<Entry>&>(list), e);
   }
 
   static size_t Live(const std::vector<Entry>& list) {
     size_t n = 0;
-    for (const auto& e : list) n += e.removed == 0;
+    for (const auto& e : list) n += e.removed == 0 && e.Alive();
     return n;
   }
 
-  void Add(std::vector<Entry>& list, Entry e) {
-    if (Find(list, e) >= 0) return;
-    e.added = ++serial_;
-    e.removed = 0;
-    list.push_back(e);
+  // Entries of freed receivers go before a list grows, also on a channel never raised.
+  void DropDeadBeforeAdding() {
+    if (depth_ == 0 && checkedAtFree_ != Object::FreeCount()) DropDead();
   }
 
-  void Remove(std::vector<Entry>& list, const Entry& e) {
-    if (list.empty()) return;
-    long i = Find(list, e);
-    if (i < 0) return;
+  void AddPersistent(Entry e) {
+    DropDeadBeforeAdding();
+    if (Find(persistent_, e) || Find(incoming_, e)) return;
+    e.added = ++serial_;
+    e.removed = 0;
     if (depth_ > 0) {
-      list[static_cast<size_t>(i)].removed = ++serial_;
-      dirty_ = true;
+      incoming_.push_back(e);
+      flags_ |= kIncoming;
     } else {
-      list.erase(list.begin() + i);
+      persistent_.push_back(e);
     }
   }
 
-  void Compact() {
-    auto gone = [](const Entry& e) { return e.removed != 0; };
-    std::erase_if(persistent_, gone);
-    std::erase_if(once_, gone);
-    dirty_ = false;
+  void AddOnceEntry(Entry e) {
+    DropDeadBeforeAdding();
+    if (Find(once_, e)) return;
+    e.added = ++serial_;
+    e.removed = 0;
+    once_.push_back(e);
+    flags_ |= kOnce;
+  }
+
+  void RemovePersistent(const Entry& e) {
+    if (persistent_.empty() && incoming_.empty()) return;
+    Entry* found = Find(persistent_, e);
+    if (!found) found = Find(incoming_, e);
+    if (!found) return;
+    if (depth_ > 0) {
+      found->removed = ++serial_;
+      flags_ |= kDirty;
+    } else {
+      persistent_.erase(persistent_.begin() + (found - persistent_.data()));
+    }
   }
 
   std::vector<Entry> persistent_;
+  std::vector<Entry> incoming_;  // added during a raise, in adding order; empty between raises
   std::vector<Entry> once_;
   uint64_t serial_ = 0;
-  uint64_t checkedAtFree_ = ~uint64_t{0};  // Object::FreeCount() when every receiver was last known alive
+  uint64_t checkedAtFree_ = 0;  // Object::FreeCount() when every receiver was last known alive
   int depth_ = 0;
-  bool dirty_ = false;
+  uint8_t flags_ = 0;  // kDirty, kOnce, kIncoming: something to do when the outermost raise ends
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "AutoSaveS.h"
 #include "bot/Checksum.h"
 #include "engine/Application.h"
 #include "engine/Time.h"
@@ -71,6 +72,9 @@ void Session::BeforeFrame() {
   else if (bot_ && watch_.started() && watch_.levelSeconds() > kStuckSeconds)
     Stop("level " + std::to_string(watch_.current().level) + " (" + watch_.current().layout + ") is not finished after " +
          std::to_string(static_cast<int>(kStuckSeconds)) + " s of game time; the bot is stuck");
+  else if (bot_ && !watch_.started() && engine::Time::timeAsDouble > kStuckSeconds)
+    Stop("no level has started after " + std::to_string(static_cast<int>(kStuckSeconds)) +
+         " s of game time; the bot has nothing to play");
 }
 
 void Session::PrintLevel(const LevelReport& r) {
@@ -97,6 +101,13 @@ int Session::Finish(double wallSeconds) {
 
   if (!failure_.empty()) {
     std::fprintf(stderr, "zarnick: %s\n", failure_.c_str());
+    code = 1;
+  }
+  // The game played on in memory; a run whose progress did not reach the disk is no success.
+  const int failedSaves = Stellkit::AutoSaveS::failedSaves();
+  if (failedSaves > 0) {
+    std::fprintf(stderr, "zarnick: %d save%s failed (data folder %s): this run's progress is not kept\n", failedSaves,
+                 failedSaves == 1 ? "" : "s", engine::Application::persistentDataPath().c_str());
     code = 1;
   }
   if (!options_.recordPath.empty()) {
@@ -144,6 +155,7 @@ int Session::Finish(double wallSeconds) {
     j["replayed"] = options_.replay.has_value();
     j["ok"] = code == 0;
     if (!failure_.empty()) j["failure"] = failure_;
+    if (failedSaves > 0) j["failedSaves"] = failedSaves;
     nlohmann::ordered_json per = nlohmann::ordered_json::array();
     for (const auto& l : levels_)
       per.push_back({{"level", l.level},

@@ -49,7 +49,8 @@ bool Analytics::Record(const std::string& event, int level) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
   if (ec) return fail(ec.message());
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // A link planted at the log's name is not followed (it would append wherever it points).
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return fail(std::strerror(errno));
   struct stat before{};
   const bool sized = ::fstat(fd, &before) == 0;

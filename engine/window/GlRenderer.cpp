@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/window/FrameCost.h"
+
 #include <algorithm>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -17,19 +19,22 @@ const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
+layout(location = 3) in mat4 iModel;      // per instance: locations 3-6
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in mat3 iNormalMat;  // locations 8-10
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vLight;
 out vec2 vUv;
+flat out vec4 vColor;
 void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
+  vec4 w = iModel * vec4(aPos, 1.0);
   vUv = aUv;
+  vColor = iColor;
   vWorld = w.xyz;
-  vNormal = uNormalMat * aNormal;
+  vNormal = iNormalMat * aNormal;
   vLight = uLightViewProj * w;
   gl_Position = uViewProj * w;
 }
@@ -42,7 +47,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vLight;
 in vec2 vUv;
-uniform vec4 uColor;
+flat in vec4 vColor;
 uniform sampler2D uMainTex;  // white for untextured meshes
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -78,7 +83,7 @@ void main() {
   float ndl = max(dot(n, l), 0.0);
   float sh = ndl > 0.0 ? Shadow(n) : 1.0;
   vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-  vec4 albedo = uColor * texture(uMainTex, vUv);
+  vec4 albedo = vColor * texture(uMainTex, vUv);
   vec3 base = albedo.rgb;
   vec3 color = base * (ambient * 0.62 + uLightColor * ndl * mix(0.35, 1.0, sh) * 0.62);
   vec3 h = normalize(l + v);
@@ -91,8 +96,8 @@ void main() {
 
 const char* kShadowVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-uniform mat4 uLightMvp;
-void main() { gl_Position = uLightMvp * vec4(aPos, 1.0); }
+layout(location = 3) in mat4 iLightMvp;  // per instance: the light's view-projection times the model
+void main() { gl_Position = iLightMvp * vec4(aPos, 1.0); }
 )";
 const char* kShadowFs = R"(#version 330 core
 void main() {}
@@ -249,6 +254,7 @@ bool GlRenderer::Init() {
     Upload(meshes_[static_cast<size_t>(i)], BuildPrimitive(static_cast<MeshShape>(i)));
 
   glGenVertexArrays(1, &emptyVao_);
+  glGenBuffers(1, &instanceVbo_);
 
   // Billboards: one instance per particle, four strip corners generated from gl_VertexID.
   glGenVertexArrays(1, &billboardVao_);
@@ -327,6 +333,11 @@ void GlRenderer::Upload(GpuMesh& m, const MeshData& data) {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  // The per-instance attributes; DrawBatches points them at each batch's instances.
+  for (GLuint loc = 3; loc <= 10; ++loc) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribDivisor(loc, 1);
+  }
   glBindVertexArray(0);
   m.indexCount = static_cast<int>(data.indices.size());
 }
@@ -390,6 +401,8 @@ void GlRenderer::Shutdown() {
       *p = 0;
     }
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+  instanceVbo_ = 0;
   if (billboardVao_) glDeleteVertexArrays(1, &billboardVao_);
   if (billboardVbo_) glDeleteBuffers(1, &billboardVbo_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
@@ -426,7 +439,7 @@ glm::mat4 GlRenderer::LightViewProjection(const DrawList& list) const {
   return proj * view;
 }
 
-void GlRenderer::DrawShadowMap(const DrawList& list, const glm::mat4& lightViewProj) {
+void GlRenderer::DrawShadowMap() {
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, shadowSize_, shadowSize_);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -436,16 +449,7 @@ void GlRenderer::DrawShadowMap(const DrawList& list, const glm::mat4& lightViewP
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
   glUseProgram(shadowProgram_);
-  GLint loc = U(shadowProgram_, "uLightMvp");
-  for (const auto& item : list.items) {
-    if (!item.castShadow || item.color.a < 0.5f) continue;
-    const GpuMesh* m = MeshFor(item);
-    if (!m) continue;
-    glm::mat4 mvp = lightViewProj * item.model;
-    glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(mvp));
-    glBindVertexArray(m->vao);
-    glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
-  }
+  DrawBatches(shadowBatches_, false);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -458,11 +462,12 @@ void GlRenderer::DrawSky(const DrawLight& light) {
   SetVec3(skyProgram_, "uHorizon", light.skyHorizon);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
   glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::DrawView(const DrawList& list, const engine::window::DrawView& view, const glm::mat4& lightViewProj, int width,
-                          int height) {
+void GlRenderer::DrawView(const DrawList& list, size_t viewIndex, const glm::mat4& lightViewProj, int width, int height) {
+  const engine::window::DrawView& view = list.views[viewIndex];
   Rect r = view.pixelRect;
   if (r.width <= 0 || r.height <= 0) r = Rect(0, 0, static_cast<float>(width), static_cast<float>(height));
   GLint x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
@@ -492,47 +497,19 @@ void GlRenderer::DrawView(const DrawList& list, const engine::window::DrawView& 
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glUniform1i(U(meshProgram_, "uShadow"), 0);
   glUniform1i(U(meshProgram_, "uMainTex"), 1);
-  GLint locModel = U(meshProgram_, "uModel"), locNormal = U(meshProgram_, "uNormalMat"), locColor = U(meshProgram_, "uColor");
-
-  auto draw = [&](const DrawItem& item) {
-    const GpuMesh* m = MeshFor(item);
-    if (!m) return;
-    glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(item.model)));
-    glUniformMatrix4fv(locModel, 1, GL_FALSE, glm::value_ptr(item.model));
-    glUniformMatrix3fv(locNormal, 1, GL_FALSE, glm::value_ptr(normalMat));
-    glUniform4fv(locColor, 1, glm::value_ptr(item.color));
-    uint32_t tex = textures_.Get(item.texture);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, tex ? tex : textures_.White());
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(m->vao);
-    glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
-    ++stats_.meshesDrawn;
-  };
 
   // Opaque first, then see-through meshes far to near without writing depth.
-  std::vector<size_t> blended;
   glDisable(GL_BLEND);
-  for (size_t i = 0; i < list.items.size(); ++i) {
-    const auto& item = list.items[i];
-    if (item.color.a <= 0.0f) continue;
-    if (item.color.a < 0.999f) {
-      blended.push_back(i);
-      continue;
-    }
-    draw(item);
-  }
-  if (!blended.empty()) {
-    auto depth = [&](size_t i) { return glm::distance(glm::vec3(list.items[i].model[3]), view.position); };
-    std::stable_sort(blended.begin(), blended.end(), [&](size_t a, size_t b) { return depth(a) > depth(b); });
+  DrawBatches(opaqueBatches_, true);
+  if (!blendedBatches_[viewIndex].empty()) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (size_t i : blended) draw(list.items[i]);
+    DrawBatches(blendedBatches_[viewIndex], true);
     glDepthMask(GL_TRUE);
   }
   DrawWorldUi(list, view);
-  DrawBillboards(list, view);
+  DrawBillboards(billboardsByView_[viewIndex], view);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
 }
@@ -569,6 +546,7 @@ void GlRenderer::DrawWorldUi(const DrawList& list, const engine::window::DrawVie
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint32_t)));
     ++stats_.worldUiBatchesDrawn;
+    ++stats_.drawCalls;
   }
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(0);
@@ -577,12 +555,8 @@ void GlRenderer::DrawWorldUi(const DrawList& list, const engine::window::DrawVie
   glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::DrawBillboards(const DrawList& list, const engine::window::DrawView& view) {
-  if (list.billboards.empty()) return;
-  std::vector<DrawBillboard> sorted = list.billboards;
-  std::stable_sort(sorted.begin(), sorted.end(), [&](const DrawBillboard& a, const DrawBillboard& b) {
-    return glm::distance(a.position, view.position) > glm::distance(b.position, view.position);
-  });
+void GlRenderer::DrawBillboards(const std::vector<DrawBillboard>& sorted, const engine::window::DrawView& view) {
+  if (sorted.empty()) return;
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -594,7 +568,147 @@ void GlRenderer::DrawBillboards(const DrawList& list, const engine::window::Draw
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sorted.size() * sizeof(DrawBillboard)), sorted.data(), GL_STREAM_DRAW);
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(sorted.size()));
   stats_.billboardsDrawn += static_cast<int>(sorted.size());
+  ++stats_.drawCalls;
   glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawBatches(const std::vector<Batch>& batches, bool textured) {
+  for (const Batch& b : batches) {
+    glBindVertexArray(b.mesh->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const uintptr_t base = static_cast<uintptr_t>(b.first) * sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+      glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<void*>(base + offsetof(Instance, model) + c * sizeof(glm::vec4)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    for (GLuint c = 0; c < 3; ++c)
+      glVertexAttribPointer(8 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<void*>(base + offsetof(Instance, normalMat) + c * sizeof(glm::vec3)));
+    if (textured) {
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, b.texture);
+      glActiveTexture(GL_TEXTURE0);
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+    ++stats_.drawCalls;
+    if (textured) stats_.meshesDrawn += static_cast<int>(b.count);
+  }
+}
+
+void GlRenderer::Prepare(const DrawList& list, const glm::mat4& lightViewProj) {
+  instances_.clear();
+  shadowBatches_.clear();
+  opaqueBatches_.clear();
+  blendedBatches_.assign(list.views.size(), {});
+  billboardsByView_.assign(list.views.size(), {});
+
+  // Each item's geometry and texture, resolved once for every pass that draws it.
+  struct Resolved {
+    const GpuMesh* mesh = nullptr;
+    uint32_t texture = 0;
+    int normal = -1;  // index into `normals`, once computed
+  };
+  const size_t n = list.items.size();
+  std::vector<Resolved> res(n);
+  for (size_t i = 0; i < n; ++i) {
+    const DrawItem& item = list.items[i];
+    const bool lit = item.color.a > 0.0f;
+    const bool casts = item.castShadow && item.color.a >= 0.5f;
+    if (!lit && !casts) continue;
+    res[i].mesh = MeshFor(item);
+    if (res[i].mesh && lit) {
+      const uint32_t tex = textures_.Get(item.texture);
+      res[i].texture = tex ? tex : textures_.White();
+    }
+  }
+  std::vector<glm::mat3> normals;
+  auto normalOf = [&](size_t i) -> const glm::mat3& {
+    if (res[i].normal < 0) {
+      res[i].normal = static_cast<int>(normals.size());
+      normals.push_back(glm::transpose(glm::inverse(glm::mat3(list.items[i].model))));
+    }
+    return normals[static_cast<size_t>(res[i].normal)];
+  };
+
+  // Items of one key together, the keys in the order their first item appears.
+  struct Key {
+    const GpuMesh* mesh;
+    uint32_t texture;
+    bool operator==(const Key&) const = default;
+  };
+  auto group = [&](const std::vector<size_t>& items, auto keyOf, auto write, std::vector<Batch>& out) {
+    std::vector<Key> keys;
+    std::vector<uint32_t> groupOf(items.size());
+    for (size_t k = 0; k < items.size(); ++k) {
+      const Key key = keyOf(items[k]);
+      auto found = std::find(keys.begin(), keys.end(), key);
+      groupOf[k] = static_cast<uint32_t>(found - keys.begin());
+      if (found == keys.end()) keys.push_back(key);
+    }
+    const uint32_t start = static_cast<uint32_t>(instances_.size());
+    std::vector<uint32_t> next(keys.size(), 0);
+    for (uint32_t g : groupOf) ++next[g];
+    uint32_t at = start;
+    for (size_t g = 0; g < keys.size(); ++g) {
+      out.push_back({keys[g].mesh, keys[g].texture, at, next[g]});
+      const uint32_t count = next[g];
+      next[g] = at;
+      at += count;
+    }
+    instances_.resize(at);
+    for (size_t k = 0; k < items.size(); ++k) write(instances_[next[groupOf[k]]++], items[k]);
+  };
+
+  std::vector<size_t> casters, opaque, blended;
+  for (size_t i = 0; i < n; ++i) {
+    if (!res[i].mesh) continue;
+    const DrawItem& item = list.items[i];
+    if (item.castShadow && item.color.a >= 0.5f) casters.push_back(i);
+    if (item.color.a <= 0.0f) continue;
+    (item.color.a < 0.999f ? blended : opaque).push_back(i);
+  }
+  group(
+      casters, [&](size_t i) { return Key{res[i].mesh, 0}; },
+      [&](Instance& out, size_t i) { out.model = lightViewProj * list.items[i].model; }, shadowBatches_);
+  auto lit = [&](Instance& out, size_t i) {
+    out.model = list.items[i].model;
+    out.color = list.items[i].color;
+    out.normalMat = normalOf(i);
+  };
+  // Near to far for the first camera, so that the depth test rejects hidden fragments before
+  // they are shaded; the depth test alone decides what shows.
+  if (!list.views.empty()) {
+    const glm::vec3 eye = list.views.front().position;
+    std::vector<float> d(n, 0.0f);
+    for (size_t i : opaque) d[i] = glm::distance(glm::vec3(list.items[i].model[3]), eye);
+    std::stable_sort(opaque.begin(), opaque.end(), [&](size_t a, size_t b) { return d[a] < d[b]; });
+  }
+  group(opaque, [&](size_t i) { return Key{res[i].mesh, res[i].texture}; }, lit, opaqueBatches_);
+
+  for (size_t v = 0; v < list.views.size(); ++v) {
+    const engine::window::DrawView& view = list.views[v];
+    if (!blended.empty()) {
+      std::vector<size_t> order = blended;
+      auto depth = [&](size_t i) { return glm::distance(glm::vec3(list.items[i].model[3]), view.position); };
+      std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return depth(a) > depth(b); });
+      std::vector<Batch>& out = blendedBatches_[v];
+      for (size_t i : order) {
+        const Key key{res[i].mesh, res[i].texture};
+        if (out.empty() || out.back().mesh != key.mesh || out.back().texture != key.texture)
+          out.push_back({key.mesh, key.texture, static_cast<uint32_t>(instances_.size()), 0});
+        ++out.back().count;
+        instances_.emplace_back();
+        lit(instances_.back(), i);
+      }
+    }
+    if (!list.billboards.empty()) {
+      std::vector<DrawBillboard>& sorted = billboardsByView_[v];
+      sorted = list.billboards;
+      std::stable_sort(sorted.begin(), sorted.end(), [&](const DrawBillboard& a, const DrawBillboard& b) {
+        return glm::distance(a.position, view.position) > glm::distance(b.position, view.position);
+      });
+    }
+  }
 }
 
 void GlRenderer::Render(const DrawList& list, int width, int height) {
@@ -602,17 +716,23 @@ void GlRenderer::Render(const DrawList& list, int width, int height) {
   if (!ready_ || width <= 0 || height <= 0) return;
   ++frame_;
   glm::mat4 lightViewProj = LightViewProjection(list);
-  DrawShadowMap(list, lightViewProj);
+  Prepare(list, lightViewProj);
+  // From here on the work is the driver's: submitting what was prepared.
+  const double cpuStart = ThreadCpuMs();
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(), GL_STREAM_DRAW);
+  DrawShadowMap();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   if (list.views.empty()) {
     DrawSky(list.light);  // no camera: at least a clean background for the interface
   }
-  for (const auto& view : list.views) DrawView(list, view, lightViewProj, width, height);
+  for (size_t v = 0; v < list.views.size(); ++v) DrawView(list, v, lightViewProj, width, height);
   glBindVertexArray(0);
   glUseProgram(0);
   CollectUnusedMeshes();
   textures_.EndFrame();
+  stats_.submitCpuMs = ThreadCpuMs() - cpuStart;
 }
 
 }  // namespace engine::window

@@ -3,10 +3,26 @@
 // texture) with a soft shadow from one directional light, alpha-blended meshes, the interface
 // of world-space canvases (depth-tested) and round particle billboards.
 // Needs a current GL context for its whole life (created by the window host).
+//
+// Batching. A frame is prepared on the CPU first, then submitted. Preparing resolves each
+// item's mesh and texture and writes one instance record per drawn mesh (model matrix, colour,
+// normal matrix; for the shadow pass the light's MVP) into one buffer, grouped into batches
+// that each become one instanced draw:
+// - shadow casters by mesh (a depth-only pass ends the same in any order);
+// - opaque meshes by mesh and texture, groups in the order their first item appears (the
+//   depth test decides what shows; first-appearance order keeps ties as repeatable as the
+//   scene's order, never dependent on addresses);
+// - see-through meshes sorted far to near per view, as before, and only runs of neighbours
+//   with the same mesh and texture merged, so the blending order is unchanged.
+// Every value a shader reads is the one it read per draw before (the same matrices, computed
+// the same way), so batching changes the number of draw calls, not the picture.
 #include <array>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
+
+#include <glm/mat3x3.hpp>
 
 #include "engine/Ref.h"
 #include "engine/render/Mesh.h"
@@ -31,9 +47,11 @@ class GlRenderer {
   const std::string& error() const { return error_; }
 
   struct Stats {
-    int meshesDrawn = 0;
+    int meshesDrawn = 0;  // mesh instances in the lit passes
     int billboardsDrawn = 0;
     int worldUiBatchesDrawn = 0;
+    int drawCalls = 0;         // every glDraw* call of the frame, the shadow pass included
+    double submitCpuMs = 0;    // this thread's CPU time inside the GL calls of the frame
   };
   const Stats& lastStats() const { return stats_; }
   // GPU copies of textures, shared with the interface drawing.
@@ -44,20 +62,30 @@ class GlRenderer {
     uint32_t vao = 0, vbo = 0, ibo = 0;
     int indexCount = 0;
   };
-  struct Program {
-    uint32_t id = 0;
+  // What the per-instance attributes (locations 3-10) read.
+  struct Instance {
+    glm::mat4 model{1.0f};  // the model matrix; in the shadow pass the light's MVP
+    glm::vec4 color{1.0f};
+    glm::mat3 normalMat{1.0f};
   };
+  // Instances [first, first + count) of one mesh with one texture: one instanced draw.
+  struct Batch {
+    const GpuMesh* mesh = nullptr;
+    uint32_t texture = 0;
+    uint32_t first = 0, count = 0;
+  };
+  void Prepare(const DrawList& list, const glm::mat4& lightViewProj);
+  void DrawBatches(const std::vector<Batch>& batches, bool textured);
 
   const GpuMesh* MeshFor(const DrawItem& item);
   void Upload(GpuMesh& m, const MeshData& data);
   void Free(GpuMesh& m);
   void CollectUnusedMeshes();
 
-  void DrawShadowMap(const DrawList& list, const glm::mat4& lightViewProj);
-  void DrawView(const DrawList& list, const engine::window::DrawView& view, const glm::mat4& lightViewProj, int width,
-                int height);
+  void DrawShadowMap();  // the prepared shadow batches
+  void DrawView(const DrawList& list, size_t viewIndex, const glm::mat4& lightViewProj, int width, int height);
   void DrawSky(const DrawLight& light);
-  void DrawBillboards(const DrawList& list, const engine::window::DrawView& view);
+  void DrawBillboards(const std::vector<DrawBillboard>& sorted, const engine::window::DrawView& view);
   void DrawWorldUi(const DrawList& list, const engine::window::DrawView& view);
   glm::mat4 LightViewProjection(const DrawList& list) const;
 
@@ -69,6 +97,12 @@ class GlRenderer {
   uint32_t emptyVao_ = 0;
   uint32_t billboardVao_ = 0, billboardVbo_ = 0;
   uint32_t shadowFbo_ = 0, shadowTex_ = 0;
+  uint32_t instanceVbo_ = 0;
+  // The prepared frame.
+  std::vector<Instance> instances_;
+  std::vector<Batch> shadowBatches_, opaqueBatches_;
+  std::vector<std::vector<Batch>> blendedBatches_;          // per view
+  std::vector<std::vector<DrawBillboard>> billboardsByView_;  // per view, far to near
   int shadowSize_ = 2048;
   Stats stats_;
   GlTextureCache textures_;

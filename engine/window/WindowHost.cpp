@@ -5,7 +5,10 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -17,6 +20,49 @@
 
 namespace engine::window {
 namespace {
+
+// A window the X server destroyed (another client killed it, the session tore it down) makes
+// every later request on it fail with BadWindow or BadDrawable, and Xlib's default handler ends
+// the process with exit 1 at the first of them. The handler below notes those two instead, so
+// that the frame loop ends the game as for a closed window; every other X error still goes to
+// the handler it replaced. It stays for the life of the process: tearing down a window that is
+// already gone raises the same errors once more. Xlib is reached through the copy SDL loaded
+// (its header is not included: its macros, None and Bool among them, collide with ours).
+struct XErrorEventView {  // Xlib's XErrorEvent
+  int type;
+  void* display;
+  unsigned long resourceid;
+  unsigned long serial;
+  unsigned char error_code;
+  unsigned char request_code;
+  unsigned char minor_code;
+};
+using XErrorHandlerFn = int (*)(void*, XErrorEventView*);
+constexpr unsigned char kBadWindow = 3, kBadDrawable = 9;
+std::atomic<bool> windowGone{false};
+XErrorHandlerFn previousXErrorHandler = nullptr;
+
+int OnXError(void* display, XErrorEventView* e) {
+  if (e->error_code == kBadWindow || e->error_code == kBadDrawable) {
+    windowGone = true;
+    return 0;
+  }
+  return previousXErrorHandler ? previousXErrorHandler(display, e) : 0;
+}
+
+void InstallXErrorHandler() {
+  static bool installed = false;
+  if (installed) return;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);  // loaded only when SDL drives X11
+  if (!x11) return;
+  using SetHandler = XErrorHandlerFn (*)(XErrorHandlerFn);
+  auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"));
+  if (set) {
+    previousXErrorHandler = set(OnXError);
+    installed = true;
+  }
+  dlclose(x11);  // NOLOAD took a reference of its own; SDL's keeps the library mapped
+}
 
 template <class F>
 void Guarded(F&& f) {
@@ -90,6 +136,8 @@ bool WindowHost::Open(const WindowOptions& options) {
     return false;
   }
   SDL_GL_MakeCurrent(window_, gl_);
+  InstallXErrorHandler();
+  windowGone = false;
   if (epoxy_gl_version() < 33) {
     error_ = "the display offers OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." +
              std::to_string(epoxy_gl_version() % 10) + ", 3.3 core is needed";
@@ -274,6 +322,10 @@ void WindowHost::FeedTouchToImGui() {
 bool WindowHost::Step() {
   if (!window_) return false;
   PumpEvents();
+  if (windowGone.exchange(false)) {
+    Log::Warning("the window was destroyed by the display server; the game ends");
+    closeRequested_ = true;
+  }
   if (closeRequested_) Application::Quit();  // raises quitting once, before the host stops
   if (Application::QuitRequested()) return false;
   UpdateScreen();
@@ -281,8 +333,10 @@ bool WindowHost::Step() {
   uint64_t now = SDL_GetPerformanceCounter();
   double dt = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
   lastCounter_ = now;
-  Engine::Frame(static_cast<float>(dt));  // clamped to Time::maximumDeltaTime inside
+  Engine::Frame(options_.fixedDt > 0 ? options_.fixedDt : static_cast<float>(dt));  // clamped to Time::maximumDeltaTime inside
+  const double swapStart = ThreadCpuMs();
   SDL_GL_SwapWindow(window_);
+  frameCost_.driverCpuMs += ThreadCpuMs() - swapStart;
   ++framesRendered_;
 
   bool lastFrame = options_.frames > 0 && framesRendered_ >= options_.frames;
@@ -313,6 +367,9 @@ void WindowHost::RenderFrame() {
   // (an exception between NewFrame and Render would leave ImGui mid-frame).
   for (auto& source : drawSources_) Guarded([&] { source(drawList_); });
   renderer_.Render(drawList_, pixelWidth_, pixelHeight_);
+  frameCost_ = {};
+  frameCost_.drawCalls = renderer_.lastStats().drawCalls;
+  frameCost_.driverCpuMs = renderer_.lastStats().submitCpuMs;
 
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
@@ -320,14 +377,20 @@ void WindowHost::RenderFrame() {
   ImGui::NewFrame();
   for (auto& overlay : overlays_) Guarded(overlay);
   ImGui::Render();
+  const double overlayStart = ThreadCpuMs();
   glViewport(0, 0, pixelWidth_, pixelHeight_);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  const ImDrawData* overlay = ImGui::GetDrawData();
+  for (int i = 0; i < overlay->CmdListsCount; ++i)
+    for (const ImDrawCmd& cmd : overlay->CmdLists[i]->CmdBuffer) frameCost_.overlayDrawCalls += cmd.UserCallback ? 0 : 1;
+  frameCost_.drawCalls += frameCost_.overlayDrawCalls;
 
   bool lastFrame = options_.frames > 0 && framesRendered_ + 1 >= options_.frames;
   if (captureNext_ || (!options_.screenshot.empty() && lastFrame)) {
     capture_ = ReadFramebuffer(pixelWidth_, pixelHeight_);
     captureNext_ = false;
   }
+  frameCost_.driverCpuMs += ThreadCpuMs() - overlayStart;
 }
 
 }  // namespace engine::window

@@ -14,6 +14,7 @@
 
 #include "engine/Rect.h"
 #include "engine/window/DrawList.h"
+#include "engine/window/FrameCost.h"
 #include "engine/window/GlRenderer.h"
 #include "engine/window/Screenshot.h"
 #include "engine/window/SdlInput.h"
@@ -30,6 +31,7 @@ struct WindowOptions {
   std::filesystem::path screenshot;     // write a PNG of the last frame, then stop
   std::optional<Rect> safeAreaInsets;   // left, bottom, right, top in pixels (a simulated notch)
   bool vsync = true;
+  float fixedDt = 0.0f;                 // game time per frame; 0: the real time between frames
   std::filesystem::path fontPath = ZARNICK_FONT_PATH;
 };
 
@@ -81,6 +83,8 @@ class WindowHost {
   void AddPointerCapture(PointerCapture capture) { pointerCaptures_.push_back(std::move(capture)); }
 
   GlRenderer& renderer() { return renderer_; }
+  // The cost of the last frame rendered (draw calls, CPU time inside the driver).
+  const FrameCost& lastFrameCost() const { return frameCost_; }
   const DrawList& lastDrawList() const { return drawList_; }
   const UiFonts& fonts() const { return fonts_; }
   // The last frame as drawn (kept only when a screenshot was asked for, or by CaptureNextFrame).
@@ -127,6 +131,7 @@ class WindowHost {
   bool closeRequested_ = false;
   bool captureNext_ = false;
   Image capture_;
+  FrameCost frameCost_;
   bool screenshotFailed_ = false;
 
   static inline WindowHost* current_ = nullptr;

@@ -11,8 +11,10 @@
 #include "engine/Assets.h"
 #include "engine/Format.h"
 #include "engine/SceneManager.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Texture2D.h"
 #include "engine/ui/Graphic.h"
 #include "flow/GameData.h"
 #include "flow/LevelData.h"
@@ -168,6 +170,7 @@ class Checker {
 
   void Level(GameObject* root);
   void Data(engine::DataAsset* asset);
+  void MediaFile(engine::DataAsset* asset);
 
  private:
   void Err(GameObject* go, const std::string& member, const std::string& what) {
@@ -672,7 +675,27 @@ void Checker::Level(GameObject* root) {
   Corridor(root);
 }
 
+// The files behind textures and sounds: a missing or damaged one would only show in play, as a
+// white surface or silence and a log line.
+void Checker::MediaFile(engine::DataAsset* asset) {
+  if (auto* texture = dynamic_cast<engine::Texture2D*>(asset); texture && !texture->file.empty()) {
+    const fs::path rel(texture->file);
+    const bool inside = rel.is_relative() && std::none_of(rel.begin(), rel.end(), [](const fs::path& p) { return p == ".."; });
+    std::string error = "the file must lie inside the asset folder";
+    engine::Texture2D probe;
+    if (!inside || !probe.LoadFile(engine::Assets::Root() / rel, &error))
+      Err("fields.file", texture->file + ": not a usable PNG image (" + error + ")");
+  } else if (auto* clip = dynamic_cast<engine::AudioClip*>(asset); clip && !clip->file.empty()) {
+    const fs::path path = clip->resolvedPath();
+    std::error_code ec;
+    if (path.empty()) Err("fields.file", clip->file + ": the file must lie inside the asset folder");
+    else if (!fs::is_regular_file(path, ec)) Err("fields.file", clip->file + ": no such file");
+    else if (path.extension() == ".wav" && engine::WavDuration(path) < 0) Err("fields.file", clip->file + ": not a PCM WAV file");
+  }
+}
+
 void Checker::Data(engine::DataAsset* asset) {
+  MediaFile(asset);
   if (auto* levels = dynamic_cast<LevelData*>(asset)) {
     if (levels->levelTemplates.size() < 2)
       Err("fields.levelTemplates",
@@ -785,7 +808,7 @@ GameObject* BuildScene(const fs::path& file, const std::string& label, Lines& ou
   return engine::Assets::BuildTemplateJson(wrapper, label);
 }
 
-void ValidateRoot(const fs::path& root, const std::vector<Item>& items, Lines& out) {
+void ValidateRoot(const fs::path& root, const std::vector<Item>& items, bool wholeFolder, Lines& out) {
   engine::Assets::SetRoot(root);
   engine::Assets::UnloadAll();
   engine::Assets::ClearErrors();
@@ -833,14 +856,14 @@ void ValidateRoot(const fs::path& root, const std::vector<Item>& items, Lines& o
         scenes.push_back({s, LabelOf(root, it.file)});
         sceneLabels.push_back(LabelOf(root, it.file));
       }
-  if (scenes.empty()) {
-    fs::path main = engine::Assets::FindFile("scenes", "Main");
-    if (!main.empty())
-      if (GameObject* s = BuildScene(main, LabelOf(root, main), out)) {
-        built.push_back(s);
-        sceneLabels.push_back(LabelOf(root, main));
-      }
-  }
+  const fs::path main = engine::Assets::FindFile("scenes", "Main");
+  if (main.empty() && wholeFolder)
+    out.Add(LabelOf(root, root / "scenes" / "Main.json"), "", "no such file: the game starts in this scene");
+  if (scenes.empty() && !main.empty())
+    if (GameObject* s = BuildScene(main, LabelOf(root, main), out)) {
+      built.push_back(s);
+      sceneLabels.push_back(LabelOf(root, main));
+    }
   for (GameObject* s : built) readContext(s);
 
   for (const auto& [scene, label] : scenes) Checker(out, ctx, label).Tree(scene);
@@ -919,7 +942,7 @@ std::vector<std::string> ContentValidator::Validate(const fs::path& root, const 
   }
   for (auto& [r, items] : byRoot) {
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.file < b.file; });
-    ValidateRoot(r, items, out);
+    ValidateRoot(r, items, files.empty(), out);
   }
 
   engine::Assets::SetRoot(oldRoot);

@@ -3,6 +3,8 @@
 #include "engine/Application.h"
 #include "engine/Assets.h"
 #include "engine/SceneManager.h"
+#include "flow/GameManager.h"
+#include "flow/LevelData.h"
 
 namespace Project::Zarnick {
 
@@ -17,6 +19,13 @@ bool BootGame(const BootSettings& settings, std::string& error) {
   if (!engine::Assets::LoadScene(settings.firstScene)) {
     error = "cannot load the scene \"" + settings.firstScene + "\" from " + engine::Assets::Root().string();
     return false;
+  }
+  // A game without a level would wait for ever for its first run; it does not start instead.
+  if (const GameManager* gm = engine::FindObjectOfType<GameManager>(); gm && !gm->TestLevel) {
+    if (std::string problem = LevelData::PlayProblem(gm->levelData.get()); !problem.empty()) {
+      error = problem;
+      return false;
+    }
   }
   Application::RunStartupHooks(StartupMoment::AfterSceneLoad);
   return true;

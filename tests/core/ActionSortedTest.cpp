@@ -119,6 +119,27 @@ TEST_F(ActionSortedTest, AHandlerReturningNoneLetsItsGroupStartThenFailsTheRun) 
   EXPECT_EQ(trace.events, (std::vector<std::string>{"sameKey:2"}));
 }
 
+TEST_F(ActionSortedTest, AnEmptyHandlerFailsItsRunLikeAHandlerThatThrows) {
+  ActionSorted<int> list(3);
+  list.Register(true, TaskDelegate<int>(), 0);
+  list.Register(true, Note("later"), 1);
+  auto run = list.Invoke(1);
+  ASSERT_TRUE(run.IsFaulted());
+  EXPECT_TRUE(trace.events.empty());
+  try {
+    std::rethrow_exception(run.Failures().front());
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("empty handler"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(list.InvokeFirst(2).IsFaulted());
+
+  // Called at once from the buffer: the failure stays in that call's task.
+  ActionSortedSingle<int> buffered(5);
+  EXPECT_NO_THROW(buffered.Register(true, TaskDelegate<int>(), ViewCore::ConstClient, 0, true));
+  buffered.Register(true, Note("next"), ViewCore::ConstClient, 1, true);
+  EXPECT_EQ(trace.events, (std::vector<std::string>{"next:5"}));
+}
+
 TEST_F(ActionSortedTest, BufferedRegistration) {
   ActionSorted<int> plain;
   plain.Register(true, Note("plain"), 0, true);

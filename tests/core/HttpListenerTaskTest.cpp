@@ -1,6 +1,8 @@
 // The one-shot local HTTP listener, answered by a real HTTP client over loopback.
 #include "HttpListenerTask.h"
 
+#include "HttpListenerPrefix.h"
+
 #include <httplib.h>
 
 #include <chrono>
@@ -35,7 +37,7 @@ class HttpListenerTaskTest : public coretest::CoreTest {
     return std::async(std::launch::async, [this, target] {
       httplib::Client client("127.0.0.1", port);
       client.set_connection_timeout(5);
-      client.set_read_timeout(10);
+      client.set_read_timeout(120);  // a safety bound only: the answer waits for frames
       Reply r;
       for (int attempt = 0; attempt < 50; ++attempt) {
         if (auto res = client.Get(target)) {
@@ -50,9 +52,9 @@ class HttpListenerTaskTest : public coretest::CoreTest {
     });
   }
 
-  // Frames until `task` ends (bounded in real time).
+  // Frames until `task` ends (with a safety bound in real time far above the need).
   void RunUntilEnded(const Task<void>& task) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!task.IsCompleted() && std::chrono::steady_clock::now() < deadline) {
       host.Step();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -124,6 +126,7 @@ TEST_F(HttpListenerTaskTest, RequestsOutsideThePrefixAreNotTheOneItWaitsFor) {
   auto task = HttpListenerTask::ListenAsync(prefix, [&](const QueryDictionary& d) { got = d; });
   EXPECT_EQ(Request("/other/?x=1").get().status, 404);
   EXPECT_EQ(Request("/quorum/?x=1").get().status, 404);
+  EXPECT_EQ(Request("/quor/../../etc/passwd?x=1").get().status, 404);
   auto reply = Request("/quor/sub/?y=2");
   RunUntilEnded(task);
   EXPECT_EQ(reply.get().status, 200);
@@ -166,9 +169,12 @@ TEST_F(HttpListenerTaskTest, ACallbackFailureStillAnswersAndFailsTheTask) {
 
 TEST_F(HttpListenerTaskTest, OnlyTheNamedHostIsBound) {
   const std::string port_ = std::to_string(port);
-  for (const std::string& url : std::vector<std::string>{"http://*:" + port_ + "/", "http://+:" + port_ + "/",
-                                                         "http://example.com:" + port_ + "/", "https://127.0.0.1:" + port_ + "/",
-                                                         "http://127.0.0.1:" + port_ + "/no-slash", "http://127.0.0.1:99999/"}) {
+  // Every host that reaches beyond this device is refused, not only the wildcards.
+  for (const std::string& url : std::vector<std::string>{
+           "http://*:" + port_ + "/", "http://+:" + port_ + "/", "http://0.0.0.0:" + port_ + "/", "http://[::]:" + port_ + "/",
+           "http://10.0.0.7:" + port_ + "/", "http://[::ffff:10.0.0.7]:" + port_ + "/", "http://example.com:" + port_ + "/",
+           "https://127.0.0.1:" + port_ + "/", "http://127.0.0.1:" + port_ + "/no-slash", "http://127.0.0.1:99999/",
+           "http://127.0.0.1:" + port_ + "/../up/"}) {
     SCOPED_TRACE(url);
     auto task = HttpListenerTask::ListenAsync(url, nullptr);
     ASSERT_TRUE(task.IsFaulted());
@@ -180,6 +186,76 @@ TEST_F(HttpListenerTaskTest, OnlyTheNamedHostIsBound) {
   RunUntilEnded(local);
   EXPECT_TRUE(local.IsCompletedSuccessfully());
   EXPECT_EQ(reply.get().status, 200);
+}
+
+TEST(HttpListenerPrefix, AcceptsLoopbackHostsOnly) {
+  const struct {
+    const char* url;
+    const char* bindHost;  // nullptr: refused
+    int port;
+    const char* path;
+  } cases[] = {
+      {"http://localhost/", "127.0.0.1", 80, "/"},
+      {"http://127.0.0.1:8080/cb/", "127.0.0.1", 8080, "/cb/"},
+      {"http://127.5.6.7:81/a/./b/", "127.5.6.7", 81, "/a/b/"},
+      {"http://[::1]:82/x/", "::1", 82, "/x/"},
+      {"http://[0:0::1]:84/", "::1", 84, "/"},
+      {"http://[::ffff:127.0.0.1]:83/", "::ffff:127.0.0.1", 83, "/"},
+      {"http://0.0.0.0:80/", nullptr, 0, nullptr},
+      {"http://[::]:80/", nullptr, 0, nullptr},
+      {"http://*/", nullptr, 0, nullptr},
+      {"http://+:80/", nullptr, 0, nullptr},
+      {"http://192.168.1.2/", nullptr, 0, nullptr},
+      {"http://128.0.0.1/", nullptr, 0, nullptr},
+      {"http://localhost.example.com/", nullptr, 0, nullptr},
+      {"http://[::1/", nullptr, 0, nullptr},
+      {"http://localhost/?q=1/", nullptr, 0, nullptr},
+  };
+  EXPECT_THROW(Core::ParseListenerPrefix(std::string("http://[::1\0\0]:80/", 18)), std::invalid_argument);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    if (!c.bindHost) {
+      EXPECT_THROW(Core::ParseListenerPrefix(c.url), std::invalid_argument);
+      continue;
+    }
+    const auto p = Core::ParseListenerPrefix(c.url);
+    EXPECT_EQ(p.bindHost, c.bindHost);
+    EXPECT_EQ(p.port, c.port);
+    EXPECT_EQ(p.path, c.path);
+  }
+}
+
+TEST(HttpListenerPrefix, MatchesTheNormalizedPath) {
+  const struct {
+    const char* target;
+    bool underCb;
+  } cases[] = {
+      {"/cb/?x=1", true},
+      {"/cb?x=1", true},
+      {"/cb/sub/page?x=1", true},
+      {"//cb//?x=1", true},
+      {"/cb/./x/../?x=1", true},
+      {"/x/../cb/?x=1", true},
+      {"/cb/../../etc/passwd?x=1", false},
+      {"/cb/../etc?x=1", false},
+      {"/cb/%2e%2e/etc?x=1", false},
+      {"/cb/..%2Fetc?x=1", false},
+      {"/cb%2f?x=1", true},
+      {"/cbx/?x=1", false},
+      {"/../cb/?x=1", false},
+      {"/cb/%00/?x=1", false},
+      {"/?x=1", false},
+      {"http://127.0.0.1/cb/?x=1", false},
+      {"*", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    EXPECT_EQ(Core::TargetUnderPrefix(c.target, "/cb/"), c.underCb);
+  }
+  EXPECT_TRUE(Core::TargetUnderPrefix("/anything/../at/all", "/"));
+  EXPECT_EQ(Core::QueryOfTarget("/cb/?a=1&b=2#frag"), "a=1&b=2");
+  EXPECT_EQ(Core::QueryOfTarget("/cb/"), "");
 }
 
 TEST(HttpQuery, ParsesNamesValuesAndOddPieces) {

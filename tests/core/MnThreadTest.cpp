@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <numeric>
 #include <stdexcept>
 #include <thread>
 
@@ -61,6 +63,94 @@ TEST_F(MnThreadTest, ActionsFromAWorkerRunOnTheMainThreadInOrderInTheNextPass) {
   EXPECT_TRUE(trace.events.empty());
   host.Step();
   EXPECT_EQ(trace.events, (std::vector<std::string>{"a@main", "b@main", "c@main"}));
+}
+
+// The queue keeps the order in which actions were queued across threads, not only per thread:
+// B is queued by a worker that the main thread joins before it queues C.
+TEST_F(MnThreadTest, AnActionQueuedAfterAnotherRunsAfterItWhicheverThreadsQueuedThem) {
+  QuorApp::AfterSceneLoad();
+  host.Step();
+  for (int round = 0; round < 50; ++round) {
+    trace.events.clear();
+    MnThread::ExecuteInThread([this] { trace("A"); });
+    std::thread([this] { MnThread::ExecuteInThread([this] { trace("B"); }); }).join();
+    MnThread::ExecuteInThread([this] { trace("C"); });
+    std::thread([this] { MnThread::ExecuteInThread([this] { trace("D"); }); }).join();
+    host.Step();
+    ASSERT_EQ(trace.events, (std::vector<std::string>{"A", "B", "C", "D"})) << "round " << round;
+  }
+}
+
+// Threads started off the main thread post their results and end, many at once; the main
+// thread drains until every result is in (with a safety bound far above the real need).
+TEST_F(MnThreadTest, ResultsPostedByShortLivedThreadsAllArriveOnTheMainThread) {
+  QuorApp::AfterSceneLoad();
+  host.Step();
+  constexpr int kThreads = 32, kPerThread = 20;
+  std::vector<std::vector<int>> seen(kThreads);  // main thread only
+  std::atomic<int> finished{0};
+  for (int t = 0; t < kThreads; ++t)
+    MnThread::ExecuteInThread(
+        [&, t] {
+          for (int i = 0; i < kPerThread; ++i) MnThread::ExecuteInThread([&seen, t, i] { seen[t].push_back(i); });
+          finished.fetch_add(1);
+        },
+        false);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  auto total = [&] {
+    size_t n = 0;
+    for (const auto& s : seen) n += s.size();
+    return n;
+  };
+  while (total() < static_cast<size_t>(kThreads * kPerThread) && std::chrono::steady_clock::now() < giveUp) {
+    host.Step();
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(total(), static_cast<size_t>(kThreads * kPerThread));
+  std::vector<int> inOrder(kPerThread);
+  std::iota(inOrder.begin(), inOrder.end(), 0);
+  for (const auto& s : seen) EXPECT_EQ(s, inOrder);
+  while (finished.load() < kThreads) std::this_thread::yield();  // the counter outlives its writers
+}
+
+TEST_F(MnThreadTest, APriorityOutsideTheFiveLevelsIsRefusedBeforeAnythingRuns) {
+  QuorApp::AfterSceneLoad();
+  for (int bad : {-1, 5, 1000}) {
+    bool ran = false;
+    for (bool onMain : {true, false}) {
+      try {
+        MnThread::ExecuteInThread([&ran] { ran = true; }, onMain, static_cast<ThreadPriority>(bad));
+        ADD_FAILURE() << bad << " accepted";
+      } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("thread priority " + std::to_string(bad)), std::string::npos) << e.what();
+      }
+    }
+    host.Step();
+    EXPECT_FALSE(ran) << bad;
+    EXPECT_THROW(ApplyThreadPriority(static_cast<ThreadPriority>(bad)), std::invalid_argument);
+  }
+}
+
+// Without the right to raise a thread's priority the request is refused; that is said once,
+// not for every thread. Run in a child process that gives up root's rights first.
+TEST_F(MnThreadTest, ARefusedPriorityIsLoggedOncePerLevel) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the fixture has started threads
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && ::setresuid(65534, 65534, 65534) != 0) std::_Exit(3);
+        engine::LogCapture capture;
+        for (int i = 0; i < 3; ++i) {
+          std::promise<bool> applied;
+          MnThread::ExecuteInThread([&] { applied.set_value(OwnNice() == -10); }, false, ThreadPriority::Highest);
+          if (applied.get_future().get()) std::_Exit(4);  // raised after all: nothing to check
+        }
+        size_t lines = 0;
+        for (const auto& e : capture.Entries())
+          if (e.type == engine::LogType::Warning && e.message.find("MnThread:ThreadPriority:Highest") != std::string::npos)
+            ++lines;
+        std::_Exit(lines == 1 ? 0 : 10 + static_cast<int>(lines));
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MnThreadTest, OnePassRunsWhatItsActionsQueueAndSurvivesAFailingAction) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "TestScene.h"
@@ -67,6 +68,19 @@ TEST_F(AnalyticsFixture, AWriteFailureIsLoggedAndLosesNothingElse) {
   std::filesystem::remove_all(engine::Analytics::FilePath());
   EXPECT_TRUE(engine::Analytics::LevelStart(5));
   ASSERT_EQ(Lines().size(), 1u);
+}
+
+TEST_F(AnalyticsFixture, ALinkPlantedAtTheLogsNameIsNotFollowed) {
+  std::filesystem::create_directories(dir / "data");
+  {
+    std::ofstream(dir / "victim.txt") << "keep";
+  }
+  std::filesystem::create_symlink(dir / "victim.txt", engine::Analytics::FilePath());
+  engine::LogCapture log;
+  EXPECT_FALSE(engine::Analytics::LevelStart(1));
+  EXPECT_TRUE(log.Contains("Analytics: could not write " + engine::Analytics::FilePath().string()));
+  std::ifstream in(dir / "victim.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
 }
 
 }  // namespace

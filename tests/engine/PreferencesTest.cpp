@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 
 #include <unistd.h>
 
 #include "engine/Application.h"
+#include "engine/Log.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -91,4 +94,49 @@ TEST_F(PreferencesTest, ValuesSurviveClosingAndFollowTheDataFolder) {
   Preferences::SetInt("after", 5);
   Preferences::Close();
   EXPECT_EQ(Preferences::GetInt("after"), 5);
+}
+
+// Links on the way to the data folder are kept to; only a link at the store's own file is
+// refused, and said so once.
+TEST_F(PreferencesTest, LinksOnTheWayAreFollowedALinkAtTheFileIsRefused) {
+  const fs::path real = dir_ / "real";
+  fs::create_directories(real / "inner");
+  fs::create_directory_symlink(real, dir_ / "folder-link");
+  const struct {
+    const char* name;
+    fs::path dataFolder;
+    fs::path fileLandsIn;
+  } kept[] = {
+      {"the data folder is a link", dir_ / "folder-link", real},
+      {"a folder above it is a link", dir_ / "folder-link" / "inner", real / "inner"},
+  };
+  for (const auto& c : kept) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    Application::SetPersistentDataPath(c.dataFolder);
+    Preferences::SetInt("kept", 7);
+    Preferences::Save();
+    Preferences::Close();
+    EXPECT_EQ(Preferences::GetInt("kept"), 7);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.fileLandsIn / "prefs.sqlite3")));
+    EXPECT_EQ(log.Count(), 0u);
+    Preferences::Close();
+  }
+
+  const fs::path planted = dir_ / "planted";
+  fs::create_directories(planted);
+  {
+    std::ofstream(dir_ / "victim.txt") << "not a database";
+  }
+  fs::create_symlink(dir_ / "victim.txt", planted / "prefs.sqlite3");
+  Application::SetPersistentDataPath(planted);
+  LogCapture log;
+  Preferences::SetInt("lost", 1);
+  Preferences::SetInt("lost", 2);
+  EXPECT_FALSE(Preferences::HasKey("lost"));
+  ASSERT_EQ(log.Count(), 1u);
+  EXPECT_NE(log.Entries()[0].message.find((planted / "prefs.sqlite3").string()), std::string::npos);
+  EXPECT_NE(log.Entries()[0].message.find("symbolic link"), std::string::npos);
+  std::ifstream in(dir_ / "victim.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a database");
 }

@@ -1,8 +1,11 @@
 // Channel semantics: (receiver, handler) identity, snapshot raise, one-shot list, failures.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestScene.h"
@@ -150,3 +153,164 @@ TEST_F(SignalReceiverTest, AReceiverFreedDuringTheRaiseIsSkipped) {
   ch.Raise(1);
   EXPECT_EQ(log, (std::vector<std::string>{"first:1", "third:1"}));
 }
+
+// Receivers named by their handle: a freed receiver's entry goes, and a new object built at
+// the same address is a receiver of its own. Receivers live in one buffer, so that a new one
+// lands exactly where a freed one was (what the allocator did in the game, by chance).
+namespace {
+
+class Slotted : public engine::Object {
+ public:
+  explicit Slotted(std::string n, std::vector<std::string>* l) : tag(std::move(n)), log(l) {}
+  std::string tag;
+  std::vector<std::string>* log;
+  engine::Signal<int>* ch = nullptr;
+  std::function<void()> onHit;
+  void Hit(int v) {
+    log->push_back(tag + ":" + std::to_string(v));
+    if (onHit) onHit();
+  }
+  // Raises the channel again from inside a raise, once.
+  void Raise(int v) {
+    if (auto* c = std::exchange(ch, nullptr)) {
+      log->push_back(tag + ":raises");
+      c->Raise(v);
+    }
+  }
+};
+
+// One receiver at a time in a fixed place.
+class Place {
+ public:
+  Slotted* Build(std::string tag, std::vector<std::string>* log) {
+    Free();
+    live_ = new (storage_) Slotted(std::move(tag), log);
+    return live_;
+  }
+  void Free() {
+    if (live_) live_->~Slotted();
+    live_ = nullptr;
+  }
+  ~Place() { Free(); }
+
+ private:
+  alignas(Slotted) unsigned char storage_[sizeof(Slotted)];
+  Slotted* live_ = nullptr;
+};
+
+TEST(SignalReceiverIdentity, AReceiverFreedWithoutRemovingItselfNeverStandsInForANewOne) {
+  struct Case {
+    const char* what;
+    // Runs the scenario on one channel and one place; returns what the raises called.
+    std::function<void(engine::Signal<int>&, Place&, std::vector<std::string>&)> run;
+    std::vector<std::string> calls;
+    size_t listenersAfter;
+  };
+  const Case cases[] = {
+      {"a new receiver at the freed one's address is added and raised, round after round",
+       [](auto& ch, Place& place, auto& log) {
+         for (int round = 0; round < 3; ++round) {
+           Slotted* r = place.Build("r" + std::to_string(round), &log);
+           ch.AddListener(r, &Slotted::Hit);
+           ch.Raise(round);
+           place.Free();  // freed without removing itself
+         }
+         ch.Raise(9);  // nobody left
+       },
+       {"r0:0", "r1:1", "r2:2"},
+       0},
+      {"the same, with no raise between: the freed entries do not pile up",
+       [](auto& ch, Place& place, auto& log) {
+         for (int round = 0; round < 3; ++round) ch.AddListener(place.Build("r" + std::to_string(round), &log), &Slotted::Hit);
+         ch.Raise(1);
+       },
+       {"r2:1"},
+       1},
+      {"removing the new receiver takes out its own entry",
+       [](auto& ch, Place& place, auto& log) {
+         ch.AddListener(place.Build("old", &log), &Slotted::Hit);
+         Slotted* fresh = place.Build("new", &log);
+         ch.AddListener(fresh, &Slotted::Hit);
+         ch.RemoveListener(fresh, &Slotted::Hit);
+         ch.Raise(1);
+       },
+       {},
+       0},
+      {"a one-shot listener of a freed receiver is not called; the new one's is",
+       [](auto& ch, Place& place, auto& log) {
+         ch.AddOnce(place.Build("old", &log), &Slotted::Hit);
+         ch.AddOnce(place.Build("new", &log), &Slotted::Hit);
+         ch.Raise(1);
+         ch.Raise(2);
+       },
+       {"new:1"},
+       0},
+      {"a receiver freed by an earlier handler and rebuilt in the same raise: the rebuilt one from the next raise",
+       [](auto& ch, Place& place, auto& log) {
+         Slotted first("first", &log);
+         first.onHit = [&] { ch.AddListener(place.Build("rebuilt", &log), &Slotted::Hit); };
+         ch.AddListener(&first, &Slotted::Hit);
+         ch.AddListener(place.Build("doomed", &log), &Slotted::Hit);
+         ch.Raise(1);
+         first.onHit = nullptr;
+         ch.Raise(2);
+         ch.RemoveListener(&first, &Slotted::Hit);
+       },
+       {"first:1", "first:2", "rebuilt:2"},
+       1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    engine::Signal<int> ch;
+    std::vector<std::string> log;
+    Place place;
+    k.run(ch, place, log);
+    EXPECT_EQ(log, k.calls);
+    EXPECT_EQ(ch.ListenerCount(), k.listenersAfter);
+  }
+}
+
+TEST(SignalNesting, ARaiseFromAHandlerCallsTheListOfItsOwnStart) {
+  engine::Signal<int> ch;
+  std::vector<std::string> log;
+  Slotted outer("outer", &log), a("a", &log), late("late", &log), gone("gone", &log), once("once", &log);
+  outer.ch = &ch;
+  int depth = 0;
+  a.onHit = [&] {
+    if (depth++ > 0) return;
+    ch.AddListener(&late, &Slotted::Hit);     // before the nested raise: it calls `late`
+    ch.RemoveListener(&gone, &Slotted::Hit);  // before the nested raise: it skips `gone`
+  };
+  ch.AddListener(&a, &Slotted::Hit);
+  ch.AddListener(&outer, &Slotted::Raise);
+  ch.AddListener(&gone, &Slotted::Hit);
+  ch.AddOnce(&once, &Slotted::Hit);
+  ch.Raise(1);
+  // The outer raise still calls `gone` (it was in its snapshot), not `late`; the one-shot
+  // listener runs once, in the nested raise that reached it first.
+  EXPECT_EQ(log, (std::vector<std::string>{"a:1", "outer:raises", "a:1", "late:1", "once:1", "gone:1"}));
+  log.clear();
+  ch.RemoveListener(&outer, &Slotted::Raise);
+  ch.Raise(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:2", "late:2"}));
+  EXPECT_EQ(ch.OnceCount(), 0u);
+}
+
+TEST(SignalFailure, RemovalsMadeBeforeAThrowHoldAfterIt) {
+  engine::Signal<int> ch;
+  std::vector<std::string> log;
+  Slotted a("a", &log), b("b", &log), c("c", &log);
+  a.onHit = [&] { ch.RemoveListener(&c, &Slotted::Hit); };
+  b.onHit = [] { throw std::runtime_error("boom"); };
+  ch.AddListener(&a, &Slotted::Hit);
+  ch.AddListener(&b, &Slotted::Hit);
+  ch.AddListener(&c, &Slotted::Hit);
+  ch.AddOnce(&c, &Slotted::Hit);
+  EXPECT_THROW(ch.Raise(1), std::runtime_error);
+  a.onHit = b.onHit = nullptr;
+  ch.Raise(2);  // `c` removed; the one-shot listener, not reached by the failed raise, runs now
+  EXPECT_EQ(log, (std::vector<std::string>{"a:1", "b:1", "a:2", "b:2", "c:2"}));
+  EXPECT_EQ(ch.ListenerCount(), 2u);
+}
+
+}  // namespace

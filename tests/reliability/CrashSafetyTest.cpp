@@ -117,7 +117,7 @@ struct Saves {
   for (int i = 0; i < kObjects; ++i) s.Object(i).Load();
   int gen = s.game.currency;
   progress->ready.store(1);
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (std::chrono::steady_clock::now() < giveUp) {
     ++gen;
     for (int i = 0; i < kObjects; ++i) {
@@ -230,7 +230,7 @@ class CrashSafety : public reliability::DataFolderTest {
     }
     for (const auto& e : fs::directory_iterator(Stellkit::AutoSaveS::SaveFolder())) {
       const std::string n = e.path().filename().string();
-      if (!n.ends_with(".json") && !n.ends_with(".json.tmp"))
+      if (!n.ends_with(".json") && !(n.ends_with(".tmp") && n.find(".json.") != std::string::npos))
         return ::testing::AssertionFailure() << "unexpected file after a crash: " << e.path();
     }
     return ::testing::AssertionSuccess();
@@ -238,7 +238,7 @@ class CrashSafety : public reliability::DataFolderTest {
 
   // False when the child never got to saving (it died or hangs on its way there).
   bool WaitUntilSaving() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!progress->ready.load()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::yield();

@@ -7,8 +7,10 @@
 #include <map>
 #include <set>
 
+#include "AutoSaveS.h"
 #include "Common.h"
 #include "Reliability.h"
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 
@@ -89,6 +91,37 @@ TEST_F(SaveWipe, LinksAndReadOnlyFilesInsideNeverLeadOutside) {
   EXPECT_EQ(ReadFile(outside / "file.txt"), "keep me too");
   reliability::WriteFigure("save-wipe", "save wipe: " + std::to_string(deleted.size()) + " files and links deleted inside, " +
                                             std::to_string(before.size()) + " entries outside untouched");
+}
+
+// A data folder given as a link (a --data-dir that is one) is emptied where it points; the
+// folder and the link stay, so the next start makes its save folder there and saves again.
+TEST_F(SaveWipe, ALinkedDataFolderIsEmptiedAndKeptWithItsLink) {
+  const fs::path link = root / "linked-data";
+  fs::create_directory_symlink(data, link);
+  engine::Application::SetPersistentDataPath(link);
+  engine::Preferences::SetInt("k", 1);
+  engine::Preferences::Save();
+  fs::create_directories(link / "QuorSave" / "nested");
+  WriteFile(link / "QuorSave" / "GameData.json", "{}");
+  WriteFile(link / "QuorSave" / "nested" / "x.json", "{}");
+  fs::create_directory_symlink(outside / "folder", link / "linked-folder");
+  const auto before = Snapshot(outside);
+
+  engine::LogCapture log;
+  Common::DeleteAllSave();
+
+  EXPECT_EQ(Errors(log), 0u);
+  ASSERT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), data);
+  ASSERT_TRUE(fs::is_directory(fs::symlink_status(data)));
+  EXPECT_TRUE(fs::is_empty(data));
+  EXPECT_EQ(Snapshot(outside), before);
+
+  Stellkit::AutoSaveS::CreateSaveFolder();  // as the next start does
+  EXPECT_TRUE(fs::is_directory(data / "QuorSave"));
+  engine::Preferences::SetInt("after", 2);
+  engine::Preferences::Save();
+  EXPECT_EQ(engine::Preferences::GetInt("after", 0), 2);
 }
 
 TEST_F(SaveWipe, AMissingFolderIsNoFailure) {

@@ -2,6 +2,10 @@
 // merges, and that a failed save or an unreadable file never costs the player's data.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -256,11 +260,84 @@ TEST_F(AutoSave, TemporaryFileLeftByACrashIsIgnored) {
   data.count = 0;
   data.Load();
   EXPECT_EQ(data.count, 2);
+  // Left by processes that are gone: cleaned up; one of a process still running (pid 1) may be
+  // in use and stays.
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string stale = File().string() + "." + std::to_string(gone) + "-0-0badf00d.tmp";
+  const std::string live = File().string() + ".1-4-0badf00d.tmp";
+  WriteFile(stale, R"({"count": 78)");
+  WriteFile(live, R"({"count": 79)");
   data.count = 3;
   data.Save();
   EXPECT_FALSE(fs::exists(File().string() + ".tmp"));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(live));
   data.Load();
   EXPECT_EQ(data.count, 3);
+}
+
+// A link planted where a save writes never leads the write elsewhere: not at the temporary
+// file's old fixed name, not at the file itself (replaced by the save, its target untouched).
+TEST_F(AutoSave, LinksPlantedBesideTheFileAreNeverFollowed) {
+  const fs::path victim = dataDir / "victim.txt";
+  for (const std::string& place : {File().string() + ".tmp", File().string()}) {
+    SCOPED_TRACE(place);
+    WriteFile(victim, "keep");
+    fs::remove(place);
+    fs::create_symlink(victim, place);
+    data.count = 41;
+    data.Save();
+    EXPECT_EQ(ReadFile(victim), "keep");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(File())));
+    SampleSave other;
+    other.savePath = "sample";
+    other.Load();
+    EXPECT_EQ(other.count, 41);
+  }
+}
+
+// Two processes save the same file as fast as they can while a third reads it: every read is
+// a whole save of one of them, and no temporary file is left.
+TEST_F(AutoSave, TwoProcessesSavingAtOnceNeverSpoilEachOther) {
+  for (int i = 0; i < 200; ++i) data.entries.push_back({Kind::Gold, i});  // a file of some size
+  data.Save();
+  std::vector<pid_t> writers;
+  for (int w = 1; w <= 2; ++w) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int i = 0; i < 300; ++i) {
+        data.count = w * 1000 + i;
+        data.Save();
+      }
+      ::_exit(0);
+    }
+    writers.push_back(pid);
+  }
+  int reads = 0, bad = 0;
+  std::string firstBad;
+  auto running = [&] {
+    for (pid_t& pid : writers) {
+      if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == pid) pid = 0;
+    }
+    return std::any_of(writers.begin(), writers.end(), [](pid_t p) { return p > 0; });
+  };
+  while (running()) {
+    const std::string text = ReadFile(File());
+    ++reads;
+    const auto parsed = engine::Json::parse(text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("count") || parsed["entries"].size() != 200) {
+      if (bad++ == 0) firstBad = text;
+    }
+  }
+  EXPECT_EQ(bad, 0) << "of " << reads << " reads; first:\n" << firstBad.substr(0, 200);
+  const int last = engine::Json::parse(ReadFile(File()))["count"].get<int>();
+  EXPECT_TRUE(last == 1299 || last == 2299) << last;
+  for (const auto& e : fs::directory_iterator(File().parent_path()))
+    EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
 }
 
 TEST_F(AutoSave, EnablingLoadsOnceWhenAutoLoadIsSet) {

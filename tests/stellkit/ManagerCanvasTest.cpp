@@ -70,7 +70,7 @@ class CanvasLayers : public stellkittest::AsyncStellkitTest {
           if (!task.IsCompleted()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
           return task.IsCompleted();
         },
-        2000);
+        60000);  // a safety bound only, far above what a loaded machine needs
     return task;
   }
   static std::vector<std::string> Screens(ManagerCanvas* m, int layer) {
@@ -153,6 +153,29 @@ TEST_F(CanvasLayers, MissingOrWrongResourcesShowNothing) {
   log.Clear();
   Show({"Plain", -1, false, 5});
   EXPECT_TRUE(log.Contains("Plain(Clone):Looks Like You Forgot to Override CustomData!"));
+}
+
+// A template whose canvas asks for a negative layer is refused with its name, unless the
+// request names a layer itself.
+TEST_F(CanvasLayers, ANegativeSortOrderWithoutACustomLayerIsAnErrorNamingTheTemplate) {
+  ManagerCanvas* m = MakeManager();
+  Screen("Below", -3, "Plain");
+  for (bool async : {false, true}) {
+    SCOPED_TRACE(async);
+    engine::LogCapture log;
+    auto task = Show({"Below", -1, async, {}});
+    EXPECT_TRUE(task.IsCompleted());
+    bool named = false;
+    for (const auto& e : log.Entries())
+      named |= e.type == engine::LogType::Exception && e.message.find("Below") != std::string::npos &&
+               e.message.find("sort order -3") != std::string::npos;
+    EXPECT_TRUE(named);
+    ASSERT_EQ(m->layers.size(), 11u);
+    for (int i = 0; i <= 10; ++i) EXPECT_TRUE(Screens(m, i).empty()) << i;
+  }
+  auto placed = Show({"Below", 2, false, {}});
+  EXPECT_TRUE(placed.IsCompletedSuccessfully());
+  EXPECT_EQ(Screens(m, 2), std::vector<std::string>{"Below(Clone)"});
 }
 
 TEST_F(CanvasLayers, SecondManagerRemovesItselfAndTheFirstKeepsServing) {

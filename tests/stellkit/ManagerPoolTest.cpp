@@ -4,6 +4,7 @@
 #include "StellkitTest.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
+#include "engine/StructureVersion.h"
 
 namespace {
 
@@ -86,6 +87,84 @@ TEST_F(Pool, ReturnedObjectIsHandedOutAgainInactiveAndPlaced) {
   again->SetActive(true);
   EXPECT_EQ(again->GetComponent<Probe>()->awakes, 1);
   EXPECT_EQ(again->GetComponent<Probe>()->enables, 2);
+}
+
+// Where an object is between uses decides what a spawn and a give-back cost: the common
+// cycle (spawn at the root, give back) must neither re-parent nor move the object between
+// scenes; an object its user put elsewhere comes home under the container, keeping its world
+// scale, and in every case the next spawn places it as asked.
+TEST_F(Pool, IdleObjectsStayInThePoolsSceneAndTheCommonCycleMovesNothing) {
+  ManagerPool* pool = MakePool();
+  engine::Scene* home = &engine::SceneManager::Persistent();
+  auto* socket = GameObject::Create("Socket");
+  socket->transform()->SetLocalScale(glm::vec3(2.0f));
+  GameObject* b = ManagerPool::Spawn(bullet, {1, 0, 0});
+  EXPECT_EQ(b->scene(), home) << "a copy is made where idle objects live";
+  ManagerPool::Pool(b);
+
+  struct Case {
+    const char* what;
+    engine::Transform* spawnParent;     // where the spawn puts it
+    engine::Transform* movedBy;         // where its user puts it before giving it back (none: stays)
+    bool restructures;                  // the cycle changes a parent somewhere
+    engine::Transform* idleParent;      // where it waits afterwards
+  };
+  const Case cases[] = {
+      {"spawned at the root and given back", nullptr, nullptr, false, nullptr},
+      {"spawned at the root, put under a socket by its user", nullptr, socket->transform(), true, pool->container.get()},
+      {"waiting under the container, spawned at the root", nullptr, nullptr, true, nullptr},
+      {"spawned under a socket", socket->transform(), nullptr, true, pool->container.get()},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const uint64_t structure = engine::StructureVersion::Current();
+    GameObject* o = ManagerPool::Spawn(bullet, {0, 0, 4}, glm::quat(0, 0, 0, 0), k.spawnParent);
+    ASSERT_EQ(o, b);
+    EXPECT_EQ(o->transform()->parent(), k.spawnParent);
+    EXPECT_EQ(o->scene(), k.spawnParent ? socket->scene() : home);
+    EXPECT_EQ(o->transform()->lossyScale(), glm::vec3(1.0f)) << "the world scale is kept";
+    EXPECT_EQ(o->transform()->localPosition(), glm::vec3(0, 0, 4));
+    o->SetActive(true);
+    EXPECT_TRUE(o->activeInHierarchy());
+    if (k.movedBy) o->transform()->SetParent(k.movedBy, true);
+    ManagerPool::Pool(o);
+    EXPECT_FALSE(o->activeSelf());
+    EXPECT_EQ(o->transform()->parent(), k.idleParent);
+    EXPECT_EQ(o->scene(), home);
+    EXPECT_EQ(o->transform()->lossyScale(), glm::vec3(1.0f));
+    EXPECT_EQ(engine::StructureVersion::Current() != structure, k.restructures);
+  }
+}
+
+// A spawn writes only what changes: an object handed out again at the pose it had is not
+// marked as moved (the physics module re-reads moved colliders).
+TEST_F(Pool, ASpawnAtTheSamePoseMarksNothingMoved) {
+  MakePool();
+  GameObject* b = ManagerPool::Spawn(bullet, {0, 0, 4});
+  ManagerPool::Pool(b);
+  const uint64_t version = b->transform()->version();
+  ASSERT_EQ(ManagerPool::Spawn(bullet, {0, 0, 4}), b);
+  EXPECT_EQ(b->transform()->version(), version);
+  ManagerPool::Pool(b);
+  ManagerPool::Spawn(bullet, {0, 0, 5});
+  EXPECT_NE(b->transform()->version(), version);
+}
+
+// A destroyed pool leaves no idle object behind, wherever it waited; objects in use stay.
+TEST_F(Pool, ADestroyedPoolTakesItsIdleObjectsAlong) {
+  ManagerPool* pool = MakePool();
+  auto* socket = GameObject::Create("Socket");
+  engine::Ref<GameObject> atRoot = ManagerPool::Spawn(bullet);
+  engine::Ref<GameObject> underContainer = ManagerPool::Spawn(bullet, {}, glm::quat(0, 0, 0, 0), socket->transform());
+  engine::Ref<GameObject> inUse = ManagerPool::Spawn(bullet);
+  ManagerPool::Pool(atRoot.get());
+  ManagerPool::Pool(underContainer.get());
+  ASSERT_EQ(underContainer->transform()->parent(), pool->container.get());
+  engine::DestroyImmediate(pool->gameObject());
+  host.Step();
+  EXPECT_FALSE(atRoot);
+  EXPECT_FALSE(underContainer);
+  EXPECT_TRUE(inUse);
 }
 
 TEST_F(Pool, TemplatesNeverExchangeObjects) {

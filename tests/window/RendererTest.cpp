@@ -36,7 +36,7 @@ class RendererTest : public windowtest::WindowTest {
  protected:
   KnownScene scene;
   void SetUpScene() {
-    OpenOrFail();
+    ASSERT_NO_FATAL_FAILURE(OpenOrFail());
     float aspect = static_cast<float>(host.pixelWidth()) / static_cast<float>(host.pixelHeight());
     scene.view = LookAt({0, 6, -9}, {0, 0, 2}, aspect);
     host.AddDrawSource([this](DrawList& list) { scene.Submit(list); });
@@ -44,7 +44,7 @@ class RendererTest : public windowtest::WindowTest {
 };
 
 TEST_F(RendererTest, KnownSceneShowsEachColourWhereItsObjectIs) {
-  SetUpScene();
+  ASSERT_NO_FATAL_FAILURE(SetUpScene());
   host.CaptureNextFrame();
   ASSERT_TRUE(host.Step());
   const Image& img = host.lastCapture();
@@ -77,7 +77,7 @@ TEST_F(RendererTest, KnownSceneShowsEachColourWhereItsObjectIs) {
 }
 
 TEST_F(RendererTest, CubeCastsItsShadowDownTheLightOnTheGround) {
-  SetUpScene();
+  ASSERT_NO_FATAL_FAILURE(SetUpScene());
   host.CaptureNextFrame();
   ASSERT_TRUE(host.Step());
   const Image& img = host.lastCapture();
@@ -89,7 +89,7 @@ TEST_F(RendererTest, CubeCastsItsShadowDownTheLightOnTheGround) {
 }
 
 TEST_F(RendererTest, TranslucentMeshesAndParticlesBlendOverTheScene) {
-  SetUpScene();
+  ASSERT_NO_FATAL_FAILURE(SetUpScene());
   glm::vec3 spot{0.0f, 1.5f, 0.0f};
   host.AddDrawSource([&](DrawList& list) {
     list.items.push_back(
@@ -110,7 +110,7 @@ TEST_F(RendererTest, TranslucentMeshesAndParticlesBlendOverTheScene) {
 // A 2 x 2 texture on a quad facing the camera: each texel lands in its own quarter, the right
 // way up, tinted by the colour; the GPU copy follows Apply() and goes once the texture does.
 TEST_F(RendererTest, MainTextureIsSampledRightWayUpTintedAndFollowsItsTexture) {
-  OpenOrFail();
+  ASSERT_NO_FATAL_FAILURE(OpenOrFail());
   auto texture = std::make_unique<engine::Texture2D>(2, 2);
   texture->filterMode = engine::FilterMode::Point;
   texture->SetPixel(0, 0, engine::Color(1, 0, 0, 1));  // bottom-left
@@ -181,7 +181,7 @@ TEST_F(RendererTest, ScreenshotOptionWritesTheLastFrameAndStops) {
   WindowOptions options;
   options.screenshot = file;
   options.frames = 3;
-  OpenOrFail(options);
+  ASSERT_NO_FATAL_FAILURE(OpenOrFail(options));
   host.AddDrawSource([](DrawList& list) {
     DrawView v;
     v.view = glm::lookAtLH(glm::vec3(0, 0, -3), glm::vec3(0), glm::vec3(0, 1, 0));
@@ -212,7 +212,7 @@ TEST_F(RendererTest, UnwritableScreenshotIsAFailureNamingTheFile) {
   WindowOptions options;
   options.screenshot = "/proc/zarnick-no-such-dir/shot.png";
   options.frames = 1;
-  OpenOrFail(options);
+  ASSERT_NO_FATAL_FAILURE(OpenOrFail(options));
   EXPECT_EQ(host.Run(), 1);
   EXPECT_NE(host.error().find("/proc/zarnick-no-such-dir/shot.png"), std::string::npos) << host.error();
 }

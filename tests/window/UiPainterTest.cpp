@@ -27,7 +27,8 @@ class UiPainterTest : public windowtest::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    OpenOrFail();
+    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(OpenOrFail());
     canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
     host.AddOverlay(
         [this] { window::PaintInterface(host.fonts(), host.pixelHeight(), host.pixelsPerPoint(), &host.renderer().textures()); });

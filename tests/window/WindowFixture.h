@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstdlib>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Application.h"
@@ -48,6 +50,8 @@ inline void PinLoadedLibraries() {
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Without a display every test here would fail inside its drawing, far from the cause.
+    ASSERT_TRUE(DisplayGiven()) << "no display to open a window on: run under xvfb-run -a (scripts/test gives one)";
     engine::SceneManager::ResetAll();
     engine::Time::Reset();
     engine::Application::ResetQuit();
@@ -57,7 +61,13 @@ class WindowTest : public ::testing::Test {
     engine::SceneManager::ResetAll();
     engine::Application::ResetQuit();
   }
-  // Opens the window or skips the test with the reason when no display is reachable.
+  static bool DisplayGiven() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+      if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
+  }
+  // Opens the window or fails the test with the reason. A fatal failure inside a helper only
+  // leaves the helper: call it as ASSERT_NO_FATAL_FAILURE(OpenOrFail()).
   void OpenOrFail(engine::window::WindowOptions options = {}) {
     options.vsync = false;
     ASSERT_TRUE(host.Open(options)) << host.error();

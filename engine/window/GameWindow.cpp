@@ -1,0 +1,102 @@
+#include "engine/window/GameWindow.h"
+
+#include <cstdio>
+
+#include "engine/Application.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/window/ControllerRumble.h"
+#include "engine/window/MixerAudio.h"
+#include "engine/window/SceneDrawSource.h"
+
+namespace engine::window {
+namespace {
+
+// Scripted runs: the window's own pointer would land in the same input batches as the script's
+// events (a desktop pointer resting over the window moves the pointer every frame; losing focus
+// releases every button), so those events are dropped before they are queued.
+int DropPointerEvents(void*, SDL_Event* e) {
+  switch (e->type) {
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: return 0;
+    case SDL_WINDOWEVENT:
+      return e->window.event != SDL_WINDOWEVENT_FOCUS_GAINED && e->window.event != SDL_WINDOWEVENT_FOCUS_LOST &&
+             e->window.event != SDL_WINDOWEVENT_ENTER && e->window.event != SDL_WINDOWEVENT_LEAVE;
+    default: return 1;
+  }
+}
+
+class Module final : public WindowModule {
+ public:
+  std::unique_ptr<WindowedSession> Open(const WindowedOptions& options, std::string& error) override {
+    return GameWindow::Open(options, error);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<GameWindow> GameWindow::Open(const WindowedOptions& settings, std::string& error) {
+  WindowOptions options;
+  options.frames = settings.frames;
+  options.screenshot = settings.screenshot;
+  options.safeAreaInsets = settings.safeAreaInsets;
+  options.vsync = settings.vsync;
+  options.fixedDt = settings.fixedDt;
+  if (!options.screenshot.empty() && options.frames <= 0) options.frames = 60;
+  if (settings.size) {
+    options.width = settings.size->first;
+    options.height = settings.size->second;
+  }
+
+  std::unique_ptr<GameWindow> w(new GameWindow());
+  WindowHost& host = w->host_;
+  if (!host.Open(options)) {
+    error = host.error();
+    return nullptr;
+  }
+  if (settings.scripted) {
+    w->scripted_ = true;
+    SDL_SetEventFilter(DropPointerEvents, nullptr);
+    SDL_FilterEvents(DropPointerEvents, nullptr);  // what arrived while the window opened
+  }
+  host.AddDrawSource([&host](DrawList& list) {
+    CollectScene(list, Screen::width, Screen::height);
+    CollectParticles(list);
+    CollectWorldInterface(list, host.fonts(), &host.renderer().textures());
+  });
+  host.AddOverlay(
+      [&host] { PaintInterface(host.fonts(), host.pixelHeight(), host.pixelsPerPoint(), &host.renderer().textures()); });
+  DebugConsole& console = w->console_;
+  host.AddEventListener([&console](const SDL_Event& e) { console.Handle(e); });
+  host.AddPointerCapture([&console](float x, float y) { return console.Covers(x, y); });
+  host.AddOverlay([&console] { console.Draw(); });
+
+  // Sound and rumble are extras: without them the game plays on, silent and still.
+  std::string audioError;
+  if (auto audio = MixerAudioBackend::Open(audioError)) Audio::SetBackend(std::move(audio));
+  else std::fprintf(stderr, "zarnick: %s; playing without sound\n", audioError.c_str());
+  auto rumble = std::make_unique<ControllerRumble>();
+  ControllerRumble* rumbleEvents = rumble.get();
+  Haptics::SetBackend(std::move(rumble));
+  host.AddEventListener([rumbleEvents](const SDL_Event& e) { rumbleEvents->Handle(e); });
+  return w;
+}
+
+GameWindow::~GameWindow() {
+  if (scripted_) SDL_SetEventFilter(nullptr, nullptr);
+  Audio::SetBackend(nullptr);
+  Haptics::SetBackend(nullptr);
+  host_.Close();
+}
+
+WindowModule& GameWindowModule() {
+  static Module module;
+  return module;
+}
+
+}  // namespace engine::window

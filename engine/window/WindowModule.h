@@ -1,0 +1,64 @@
+#pragma once
+// The seam between the program and its windowed backends. SDL2, OpenGL (libepoxy), Dear ImGui,
+// SDL2_mixer and the controller rumble live in a module (zarnick_window.so) that the program
+// opens with dlopen only when a window is asked for, so that a headless run maps none of those
+// libraries nor the ones they pull in. This header is all the program sees of the module: it
+// includes no SDL or GL header. The module's engine symbols bind to the program's own engine
+// (the program exports them), so both sides share one scene, one clock and one set of
+// registries; they are built together, and the entry point refuses a program of another build.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/Rect.h"
+
+namespace engine::window {
+
+// Raised whenever a type below changes shape.
+inline constexpr int kWindowModuleInterface = 1;
+
+struct WindowedOptions {
+  int frames = 0;                        // stop after this many frames (0: until closed)
+  std::filesystem::path screenshot;      // write a PNG of the last frame, then stop
+  std::optional<Rect> safeAreaInsets;    // x: left, y: bottom, width: right, height: top
+  std::optional<std::pair<int, int>> size;  // drawable size in pixels to ask for
+  // The window's own pointer, touch and focus events never reach the game (a script plays).
+  bool scripted = false;
+  bool vsync = true;
+  float fixedDt = 0.0f;  // game time per frame; 0: the real time between frames
+};
+
+// An open window with every windowed backend installed: renderer, interface drawing, debug
+// console, sound (when a device opens), rumble and pointer input. Destroying it takes the
+// backends out again and closes the window.
+class WindowedSession {
+ public:
+  virtual ~WindowedSession() = default;
+  virtual int pixelWidth() const = 0;
+  virtual int pixelHeight() const = 0;
+  // Runs frames until the window closes, quitting is asked for or the frame limit is reached;
+  // 0 on a clean stop, 1 when the screenshot could not be written (error() says why).
+  virtual int Run() = 0;
+  virtual const std::string& error() const = 0;
+};
+
+class WindowModule {
+ public:
+  // Null with a one-line reason when no window can be opened (no display, no OpenGL 3.3).
+  virtual std::unique_ptr<WindowedSession> Open(const WindowedOptions& options, std::string& error) = 0;
+
+ protected:
+  ~WindowModule() = default;
+};
+
+}  // namespace engine::window
+
+// The module's one exported symbol: the module for a program of `programVersion` speaking
+// `interfaceVersion`, or null with `why` set (a static string) when they do not belong together.
+#define ZARNICK_WINDOW_MODULE_ENTRY "zarnick_window_module"
+extern "C" {
+using ZarnickWindowModuleEntry = engine::window::WindowModule* (*)(int interfaceVersion, const char* programVersion,
+                                                                   const char** why);
+}
