@@ -2,6 +2,7 @@
 // where the run stopped, the earnings count up on the win panel; and the game pauses while its
 // window is away.
 #include "GameTestScene.h"
+#include "ManagerPool.h"
 #include "QuorApp.h"
 #include "engine/Application.h"
 #include "engine/AudioListener.h"
@@ -13,7 +14,6 @@
 #include "jackpot/JackpotCube.h"
 #include "jackpot/LevelEndAnim.h"
 #include "jackpot/Money.h"
-#include "ManagerPool.h"
 #include "ui/EarnedCountUp.h"
 #include "ui/JackpotPayoff.h"
 #include "ui/PauseOnFocusLoss.h"
