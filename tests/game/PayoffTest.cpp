@@ -7,6 +7,7 @@
 #include "engine/Application.h"
 #include "engine/AudioListener.h"
 #include "engine/Time.h"
+#include "flow/GameBoot.h"
 #include "flow/GameManager.h"
 #include "flow/LevelEntity.h"
 #include "flow/Signals.h"
@@ -93,24 +94,28 @@ TEST_F(Payoff, CoinsOfTheRowAreCollectedOnceTheyLandAndTheHandComesToTheStop) {
   back->LevelEndMoneyReturnPool();
 }
 
-TEST_F(Payoff, HiddenOrUnfocusedPausesThroughTheLibraryAndResumesWhenBoth_End) {
-  Load();
+TEST_F(Payoff, HiddenOrUnfocusedPausesThroughTheLibraryAndResumesWhenBothEnd) {
+  std::string error;
+  ASSERT_TRUE(BootGame({.headless = true, .firstScene = "Main"}, error)) << error;
+  host.RunFrames(3);
   ASSERT_NE(engine::FindObjectOfType<PauseOnFocusLoss>(), nullptr);
+  ASSERT_NE(Quorvane::QuorApp::Instance(), nullptr);
   engine::Time::timeScale = 1.0f;
   engine::AudioListener::volume = 0.8f;
   engine::Application::pauseChanged().Dispatch(true);  // minimised
-  host.Step();
+  host.RunFrames(3);
   EXPECT_EQ(engine::Time::timeScale, 0.0f);
   EXPECT_EQ(engine::AudioListener::volume, 0.0f);
   engine::Application::focusChanged().Dispatch(false);
   engine::Application::pauseChanged().Dispatch(false);  // restored, but not focused yet
-  host.Step();
+  host.RunFrames(3);
   EXPECT_EQ(engine::Time::timeScale, 0.0f);
   engine::Application::focusChanged().Dispatch(true);
-  host.Step();
+  host.RunFrames(3);
   EXPECT_EQ(engine::Time::timeScale, 1.0f);
   EXPECT_FLOAT_EQ(engine::AudioListener::volume, 0.8f);
   engine::AudioListener::volume = 1.0f;
+  ShutdownGame();
 }
 
 }  // namespace
