@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "AutoSaveS.h"
 #include "DataFolderLock.h"
 #include "SaveTroubleNotice.h"
 #include "StopRequest.h"
@@ -208,8 +209,9 @@ void ApplyHelpConventions(CLI::App& cli, const std::string& assetsDefault) {
     o->option_text(known != metavars.end() ? known->second : type == "INT" || type == "UINT" ? "N" : type);
   }
   cli.footer(
-      "Exit status: 0 when the game ran; 2 for a wrong flag or no display; 1 when it could not start\n"
-      "otherwise (e.g. no assets).");
+      "Exit status: 0 when the game ran (also when SIGTERM or SIGINT ended it); 2 for a wrong flag, no\n"
+      "display or a data folder another zarnick is using; 1 when it could not start otherwise (e.g. no\n"
+      "assets, no level to play) or its progress could not be saved.");
 }
 
 // A run ended by a signal ended as asked: one line says so, and the exit code is the run's own.
@@ -366,6 +368,12 @@ int Run(int argc, char** argv) {
     }
     int hostCode = RunWindowed(window, boot);
     ReportStopSignal();
+    // The bot's summary says it for a scripted run; a player's game says it here.
+    if (const int failed = Stellkit::AutoSaveS::failedSaves(); !session && failed > 0) {
+      std::fprintf(stderr, "zarnick: %d save%s failed (data folder %s): this game's progress is not kept\n", failed,
+                   failed == 1 ? "" : "s", dataFolder.c_str());
+      if (code == 0) code = 1;
+    }
     return hostCode != 0 ? hostCode : code;
 #else
     std::fprintf(stderr, "zarnick: this build has no window; run with --headless\n");

@@ -81,10 +81,12 @@ class Hexagon : public ShootTest {
       if (auto* m = go->GetComponent<Money>(); m && m != money) out.push_back(m);
     return out;
   }
+  // Pooled copies live in the pool's scene, the level's own objects in the active one.
   size_t Bursts() const {
     size_t n = 0;
-    for (const auto& go : engine::SceneManager::Active().objects())
-      if (go.get() != particle && go->name.rfind("Burst", 0) == 0) ++n;
+    engine::SceneManager::ForEachObject([&](GameObject* go) {
+      if (go != particle && go->name.rfind("Burst", 0) == 0) ++n;
+    });
     return n;
   }
 

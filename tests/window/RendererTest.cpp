@@ -107,6 +107,56 @@ TEST_F(RendererTest, TranslucentMeshesAndParticlesBlendOverTheScene) {
   EXPECT_EQ(host.renderer().lastStats().billboardsDrawn, 1);
 }
 
+// Meshes that share geometry and texture are one instanced draw each pass, and every instance
+// keeps its own place and colour. See-through meshes stay in far-to-near order: only
+// neighbours in that order are merged.
+TEST_F(RendererTest, SameMeshAndTextureIsOneDrawAndEachInstanceKeepsItsColour) {
+  OpenOrFail();
+  engine::Texture2D texture(1, 1);
+  texture.SetPixel(0, 0, engine::Color(1, 1, 1, 1));
+  texture.Apply();
+  float aspect = static_cast<float>(host.pixelWidth()) / static_cast<float>(host.pixelHeight());
+  const DrawView view = LookAt({0, 4, -10}, {0, 0, 4}, aspect);
+  const glm::vec3 red{-2.0f, 0.5f, 0.0f}, blue{2.0f, 0.5f, 0.0f};
+  host.AddDrawSource([&](DrawList& list) {
+    list.views.push_back(view);
+    list.items.push_back({MeshShape::Cube, Trs(red), {0.9f, 0.1f, 0.1f, 1}, true});
+    list.items.push_back({MeshShape::Cube, Trs(blue), {0.1f, 0.2f, 0.95f, 1}, true});
+    // Forty more cubes and twenty spheres in a row far behind, opaque.
+    for (int i = 0; i < 40; ++i)
+      list.items.push_back({MeshShape::Cube,
+                            Trs({-8.0f + 0.4f * static_cast<float>(i), 0.2f, 30.0f}, glm::vec3(0.3f)),
+                            {0.2f, 0.8f, 0.2f, 1},
+                            true});
+    for (int i = 0; i < 20; ++i)
+      list.items.push_back({MeshShape::Sphere,
+                            Trs({-4.0f + 0.4f * static_cast<float>(i), 0.2f, 34.0f}, glm::vec3(0.3f)),
+                            {0.8f, 0.8f, 0.2f, 1},
+                            true});
+    DrawItem textured{MeshShape::Cube, Trs({0, 0.5f, 20.0f}), {1, 1, 1, 1}, true};
+    textured.texture = &texture;
+    list.items.push_back(textured);
+    // See-through, far to near: cube, cube, sphere, sphere, cube (no shadow below half alpha).
+    const MeshShape order[] = {MeshShape::Cube, MeshShape::Cube, MeshShape::Sphere, MeshShape::Sphere, MeshShape::Cube};
+    for (int i = 0; i < 5; ++i)
+      list.items.push_back(
+          {order[i], Trs({0.0f, 2.0f, 16.0f - 2.0f * static_cast<float>(i)}, glm::vec3(0.5f)), {1, 1, 1, 0.4f}, false});
+  });
+  host.CaptureNextFrame();
+  ASSERT_TRUE(host.Step());
+  const GlRenderer::Stats& stats = host.renderer().lastStats();
+  // Sky 1; shadow: cubes, spheres 2; opaque: plain cubes, spheres, the textured cube 3;
+  // see-through: cube run, sphere run, cube 3.
+  EXPECT_EQ(stats.drawCalls, 9);
+  EXPECT_EQ(stats.meshesDrawn, 2 + 40 + 20 + 1 + 5);
+  const Image& img = host.lastCapture();
+  for (auto [where, expect] : {std::pair{red, 'r'}, std::pair{blue, 'b'}}) {
+    glm::ivec2 px = Project(view, where + glm::vec3(0, 0.1f, -0.5f), img.width, img.height);
+    EXPECT_EQ(Dominant(PixelAt(img, px.x, px.y)), expect) << PixelAt(img, px.x, px.y);
+  }
+  EXPECT_EQ(host.lastFrameCost().drawCalls, stats.drawCalls + host.lastFrameCost().overlayDrawCalls);
+}
+
 // A 2 x 2 texture on a quad facing the camera: each texel lands in its own quarter, the right
 // way up, tinted by the colour; the GPU copy follows Apply() and goes once the texture does.
 TEST_F(RendererTest, MainTextureIsSampledRightWayUpTintedAndFollowsItsTexture) {
