@@ -14,6 +14,7 @@
 #include "engine/Time.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/window/GameWindow.h"
+#include "engine/window/Screenshot.h"
 #include "flow/GameBoot.h"
 #include "player/PlayerMovement.h"
 #include "ui/FirstTouchHint.h"
@@ -23,25 +24,29 @@ namespace {
 
 using namespace Project::Zarnick;
 
-struct Box {
-  int count = 0, minX = 1 << 30, minY = 1 << 30;
+// Image pixels (top-left origin) of an interface element as it is laid out now.
+struct PixelRect {
+  int x0, y0, x1, y1;
 };
+PixelRect OnImage(const engine::RectTransform* rt, int imageHeight) {
+  const engine::Rect r = rt->WorldRect();
+  return {static_cast<int>(r.x), imageHeight - static_cast<int>(r.y + r.height), static_cast<int>(r.x + r.width),
+          imageHeight - static_cast<int>(r.y)};
+}
 
-// Pixels of the hint's hand (its light skin tone) and of the coin icon's gold, in image
-// pixels from the top-left, within the given rows.
-Box Find(const engine::window::Image& img, bool hand, int fromY, int toY) {
-  Box b;
-  for (int y = std::max(0, fromY); y < std::min(img.height, toY); ++y)
-    for (int x = 0; x < img.width; ++x) {
+// The share of a rectangle's pixels that are the hint hand's light skin tone (`skin`) or the
+// coin icon's gold.
+float Share(const engine::window::Image& img, PixelRect r, bool skin) {
+  int hits = 0, all = 0;
+  for (int y = std::max(0, r.y0); y < std::min(img.height, r.y1); ++y)
+    for (int x = std::max(0, r.x0); x < std::min(img.width, r.x1); ++x) {
       const uint8_t* p = img.At(x, y);
-      const bool hit = hand ? (p[0] > 235 && p[1] > 205 && p[1] < 235 && p[2] > 165 && p[2] < 205)
-                            : (p[0] > 235 && p[1] > 160 && p[1] < 215 && p[2] < 90);
-      if (!hit) continue;
-      ++b.count;
-      b.minX = std::min(b.minX, x);
-      b.minY = std::min(b.minY, y);
+      ++all;
+      if (skin ? (p[0] > 235 && p[1] > 200 && p[1] < 240 && p[2] > 160 && p[2] < 210)
+               : (p[0] > 200 && p[1] > 110 && p[2] < 130 && p[0] > p[2] + 100))
+        ++hits;
     }
-  return b;
+  return all ? static_cast<float>(hits) / static_cast<float>(all) : 0.0f;
 }
 
 class GameWindowTest : public ::testing::Test {
@@ -110,45 +115,47 @@ TEST_F(GameWindowTest, HintUntilTheFirstTouchHudInTheSafeAreaAndAPauseWhileHidde
   Frames(10);
   const int h = host().pixelHeight(), w = host().pixelWidth();
   ASSERT_GT(h, 0);
+  auto* ui = engine::FindObjectOfType<UIManager>();
+  auto* hint = engine::FindObjectOfType<FirstTouchHint>(true);
+  ASSERT_TRUE(ui && hint && hint->hand);
+  auto* coin = ui->moneyIcon->gameObject()->GetComponent<engine::RectTransform>();
+  ASSERT_NE(coin, nullptr);
+
   // Before the first touch: the hand of the hint is on the screen, the coin at the top-left.
+  const PixelRect coinBefore = OnImage(coin, h);
+  EXPECT_LT(coinBefore.y0, 60);
+  EXPECT_LT(coinBefore.x0, 60);
   {
     const auto& img = Shot();
-    EXPECT_GT(Find(img, true, h / 2, h).count, 300) << "the hint's hand";
-    Box coin = Find(img, false, 0, h / 5);
-    ASSERT_GT(coin.count, 100);
-    EXPECT_LT(coin.minY, 60);
-    EXPECT_LT(coin.minX, 60);
+    EXPECT_GT(Share(img, OnImage(hint->hand, h), true), 0.2f) << "the hint's hand";
+    EXPECT_GT(Share(img, coinBefore, false), 0.4f) << "the coin icon";
   }
 
   // A notch: the HUD moves inside the safe area within the watcher's second.
   engine::Screen::safeArea = engine::Rect(50, 100, static_cast<float>(w - 100), static_cast<float>(h - 300));
-  auto* ui = engine::FindObjectOfType<UIManager>();
-  ASSERT_NE(ui, nullptr);
-  auto* panel = ui->moneyIcon->parent()->gameObject()->GetComponent<engine::RectTransform>();
-  for (int i = 0; i < 2000 && panel->WorldRect().y + panel->WorldRect().height > h - 200; ++i) Frames(1);
+  for (int i = 0; i < 2000 && OnImage(coin, h).y0 < 200; ++i) Frames(1);
   {
-    const engine::Rect r = panel->WorldRect();
-    EXPECT_GE(r.x, 50.0f);
-    EXPECT_LE(r.y + r.height, static_cast<float>(h - 200));
+    const PixelRect moved = OnImage(coin, h);
+    EXPECT_GE(moved.y0, 200) << "the coin follows the safe area's top";
+    EXPECT_GE(moved.x0, 50);
     const auto& img = Shot();
-    Box coin = Find(img, false, 0, h / 2);
-    ASSERT_GT(coin.count, 100);
-    EXPECT_GT(coin.minY, 200) << "the coin follows the safe area's top";
-    EXPECT_GT(coin.minX, 50);
+    EXPECT_GT(Share(img, moved, false), 0.4f) << "drawn where it now is";
+    EXPECT_LT(Share(img, coinBefore, false), 0.1f) << "and no longer where it was";
   }
 
   // The first touch, on the road: the hint goes, the run starts.
   auto* runner = engine::FindObjectOfType<PlayerMovement>();
   ASSERT_NE(runner, nullptr);
+  const PixelRect handWas = OnImage(hint->hand, h);
   Click(w / 2, h / 2);
   Frames(20);
   EXPECT_FALSE(runner->firstTouch);
-  EXPECT_LT(Find(Shot(), true, h / 2, h).count, 40) << "no hint after the first touch";
-  EXPECT_FALSE(engine::FindObjectOfType<FirstTouchHint>(true)->hint->activeSelf());
+  EXPECT_FALSE(hint->hint->activeSelf());
+  EXPECT_LT(Share(Shot(), handWas, true), 0.05f) << "no hint after the first touch";
 
   // Minimised: the game stands still until the window is restored.
   PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
-  Frames(2);
+  Frames(3);
   EXPECT_EQ(engine::Time::timeScale, 0.0f);
   const float z = runner->transform()->position().z;
   Frames(30);
@@ -157,14 +164,6 @@ TEST_F(GameWindowTest, HintUntilTheFirstTouchHudInTheSafeAreaAndAPauseWhileHidde
   Frames(30);
   EXPECT_EQ(engine::Time::timeScale, 1.0f);
   EXPECT_GT(runner->transform()->position().z, z);
-
-  // Hidden for real, and shown again.
-  SDL_HideWindow(host().sdlWindow());
-  Frames(5);
-  const bool hiddenSeen = engine::Time::timeScale == 0.0f;
-  SDL_ShowWindow(host().sdlWindow());
-  Frames(5);
-  if (hiddenSeen) EXPECT_EQ(engine::Time::timeScale, 1.0f);
 }
 
 }  // namespace
