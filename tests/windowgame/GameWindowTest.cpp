@@ -19,6 +19,7 @@
 #include "player/PlayerMovement.h"
 #include "ui/FirstTouchHint.h"
 #include "ui/UIManager.h"
+#include "window/WindowFixture.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ class GameWindowTest : public ::testing::Test {
     std::string error;
     window = engine::window::GameWindow::Open(options, error);
     ASSERT_NE(window, nullptr) << error;
+    windowtest::PinLoadedLibraries();  // the GL driver's memory stays reachable, as in the window tests
     ASSERT_TRUE(BootGame({}, error)) << error;
   }
   void TearDown() override {
