@@ -20,9 +20,11 @@ void EarnedCountUp::OnDisable() {
 }
 
 void EarnedCountUp::OnPanelOpen() {
+  // The count starts at this frame's end: until then the panel, still transparent, holds the
+  // amount the interface manager wrote.
   counting_ = true;
   elapsed_ = 0.0f;
-  if (winCurrencyText) winCurrencyText->text = "0";
+  level_ = _gameManager ? _gameManager->cLevel.get() : nullptr;
 }
 
 long long EarnedCountUp::Shown(long long earned, float elapsed, float duration) {
@@ -35,7 +37,7 @@ long long EarnedCountUp::Shown(long long earned, float elapsed, float duration) 
 void EarnedCountUp::LateUpdate() {
   if (!counting_) return;
   const LevelEntity* level = _gameManager ? _gameManager->cLevel.get() : nullptr;
-  if (!level || !winCurrencyText) {
+  if (!level || level != level_ || !winCurrencyText) {  // gone on to the next level: its earnings are the manager's
     counting_ = false;
     return;
   }

@@ -28,6 +28,7 @@ class EarnedCountUp : public engine::MonoBehaviour {
 
  private:
   bool counting_ = false;
+  const LevelEntity* level_ = nullptr;  // the level whose earnings are counted
   float elapsed_ = 0.0f;
 };
 
