@@ -215,6 +215,10 @@ class Merge final : public RuntimeDataVisitor {
 
 }  // namespace
 
+bool AutoSaveS::WriteFileAtomically(const fs::path& target, const std::string& text, std::string& error) {
+  return WriteAtomically(target, text, error);
+}
+
 fs::path AutoSaveS::SaveFolder() { return fs::path(engine::Application::persistentDataPath().string() + "/QuorSave"); }
 
 void AutoSaveS::CreateSaveFolder() {

@@ -91,6 +91,9 @@ class AutoSaveS : public engine::DataAsset {
   // Creates <data folder>/QuorSave (and missing parents); the library's start-up calls it.
   static void CreateSaveFolder();
   static std::filesystem::path SaveFolder();
+  // Writes a file of the game's own beside the saves with the same all-or-nothing rule as
+  // Save (a purchase's journal). False with `error` set when nothing was replaced.
+  static bool WriteFileAtomically(const std::filesystem::path& target, const std::string& text, std::string& error);
 
   // The marked fields, in declaration order (STELLKIT_RUNTIME_DATA overrides it).
   virtual void VisitRuntimeData(RuntimeDataVisitor& visitor);

@@ -23,6 +23,11 @@ class GameData : public Stellkit::AutoSaveS {
   void VibrationIsActive(bool vibrationActiveted);
   void SoundIsActive(bool soundActiveted);
   void SetJackpotStageIndex(int index);
+
+  // Money and level arithmetic that stops at the ends of int instead of wrapping: a damaged
+  // save must not turn a fortune into a debt or a level counter negative.
+  static int Added(int a, int b);
+  static int Subtracted(int a, int b);
 };
 
 }  // namespace Project::Zarnick

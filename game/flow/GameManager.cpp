@@ -4,6 +4,7 @@
 
 #include "engine/Container.h"
 #include "engine/SceneManager.h"
+#include "flow/SaveRepair.h"
 #include "flow/Signals.h"
 
 namespace Project::Zarnick {
@@ -13,7 +14,10 @@ ENGINE_REGISTER_TYPE(GameManager)
 void GameManager::Awake() {
   instance = this;
   // The asset loaded itself when it was enabled; read the file again over those values.
-  if (gameData) gameData->GameStartLoad();
+  if (gameData) {
+    gameData->GameStartLoad();
+    SaveRepair::Repair(*gameData, levelData.get());
+  }
 }
 
 void GameManager::OnEnable() { Signals::GameSignal::OnNextLevel().AddListener(this, &GameManager::NextLevel); }
@@ -27,7 +31,7 @@ int GameManager::CurrentLevelIndex() {
   if (count == 0 || !gameData) return -1;
   int index = gameData->playerLevel % count;
   if (index == 0 && !gameData->useTutorial) {
-    gameData->playerLevel += 1;
+    gameData->playerLevel = GameData::Added(gameData->playerLevel, 1);
     gameData->Save();
     index = 1;
   }
@@ -52,12 +56,14 @@ void GameManager::LoadLevel() {
     }
   }
   Signals::GameSignal::OnLevelLoadAndCalculateHighScore().Raise();
+  // The tutorial skip above may have raised the level after the HUD was set up.
+  Signals::DataSignal::OnShowCurrency().Raise();
 }
 
 void GameManager::NextLevel() {
   if (!gameData) return;
   if (gameData->playerLevel == 0) gameData->useTutorial = false;
-  gameData->playerLevel += 1;
+  gameData->playerLevel = GameData::Added(gameData->playerLevel, 1);
   gameData->Save();
   LoadLevel();
 }

@@ -1,8 +1,13 @@
 #include "jackpot/Jackpot.h"
 
+#include <algorithm>
+
 #include "engine/GameObject.h"
+#include "engine/SceneManager.h"
 #include "engine/tween/Tweens.h"
+#include "flow/ContentValidator.h"
 #include "flow/Signals.h"
+#include "player/PlayerTrigger.h"
 
 namespace Project::Zarnick {
 
@@ -23,11 +28,28 @@ void Jackpot::OnEnable() {
   ShowSign(false);
   GameSignal::OnLevelLoadAndCalculateHighScore().AddListener(this, &Jackpot::OnLevelLoadAndCalculateHighScore);
   GameSignal::OnSetTriggerJackpotHandIndex().AddListener(this, &Jackpot::CalculateNewHighScore);
+  Signals::InputSignals::OnUpdate().AddListener(this, &Jackpot::WatchRowEnd);
 }
 
 void Jackpot::OnDisable() {
   GameSignal::OnLevelLoadAndCalculateHighScore().RemoveListener(this, &Jackpot::OnLevelLoadAndCalculateHighScore);
   GameSignal::OnSetTriggerJackpotHandIndex().RemoveListener(this, &Jackpot::CalculateNewHighScore);
+  Signals::InputSignals::OnUpdate().RemoveListener(this, &Jackpot::WatchRowEnd);
+}
+
+void Jackpot::WatchRowEnd() {
+  if (rowEndReached || JackpotCubes.empty()) return;
+  JackpotCube* last = nullptr;
+  for (const auto& cube : JackpotCubes) {
+    if (!cube) continue;
+    if (!cube->IsBurst()) return;  // an intact cube is still there to end the run
+    if (!last || cube->transform()->position().z > last->transform()->position().z) last = cube;
+  }
+  if (!last) return;
+  if (!runner) runner = engine::FindObjectOfType<PlayerTrigger>();
+  if (!runner || runner->transform()->position().z < ColliderExtentOf(last->gameObject()).zMax) return;
+  rowEndReached = true;
+  runner->EndRun(last);
 }
 
 void Jackpot::ShowSign(bool show) {
@@ -62,7 +84,11 @@ void Jackpot::OnLevelLoadAndCalculateHighScore() {
 
 void Jackpot::CalculateNewHighScore(engine::Transform* jackpotTargetTransform, int index) {
   if (!GameData) return;
-  if (GameData->jackpotStageIndex == 0) GameData->SetJackpotStageIndex(1);
+  // The stage stored is the one reached. 0 keeps meaning "no best yet" (older saves read the
+  // same way), so reaching the first cube stores nothing and marks no cube the player has not
+  // seen; the best known to this row is the stored one too, so an equal or lower stage on a
+  // fresh row is no new best either.
+  currentHighScoreIndex = std::max(currentHighScoreIndex, GameData->jackpotStageIndex);
   if (currentHighScoreIndex >= index) return;  // an equal stage is no new best
   currentHighScoreIndex = index;
   GameData->SetJackpotStageIndex(index);

@@ -1,7 +1,8 @@
 #pragma once
 // The jackpot row at the end of a level: its cubes and its high-score sign. The best stage
 // ever reached (the Index of the first intact cube the runner touched) is kept in the saved
-// game data; the sign marks it when the level loads and when a run beats it.
+// game data; the sign marks it when the level loads and when a run beats it. With every cube
+// broken, the run ends at the row's far end.
 #include <vector>
 
 #include "engine/Component.h"
@@ -10,6 +11,8 @@
 #include "jackpot/JackpotCube.h"
 
 namespace Project::Zarnick {
+
+class PlayerTrigger;
 
 class Jackpot : public engine::MonoBehaviour {
   ENGINE_COMPONENT(Jackpot, engine::MonoBehaviour, GameData, HighScoreSign, XPos)
@@ -28,9 +31,14 @@ class Jackpot : public engine::MonoBehaviour {
   void OnLevelLoadAndCalculateHighScore();
   void CalculateNewHighScore(engine::Transform* jackpotTargetTransform, int index);
   void OnLevelEndHighScore(engine::Transform* pos);
+  // A runner strong enough to break every cube meets no intact one: the run ends when it
+  // passes the far side of the row's last cube instead.
+  void WatchRowEnd();
 
  private:
   void ShowSign(bool show);
+  bool rowEndReached = false;
+  engine::Ref<PlayerTrigger> runner;  // found once the row is broken
 };
 
 }  // namespace Project::Zarnick

@@ -60,6 +60,10 @@ void JackpotCube::TriggerWithBullet(ButtonBullet* buttonBullet) {
 }
 
 void JackpotCube::Damage(int value) {
+  // Presses already under way when the runner stopped here, and buttons that claimed a socket
+  // before the stop and arrive after it, would otherwise burst a cube whose money nobody
+  // collects any more.
+  if (stopped) return;
   Health -= value;
   SetHealtText();  // below zero shows as it is
   if (Health > 0 || burst) return;
@@ -107,6 +111,7 @@ void JackpotCube::DestroyJackpotCube() {
 }
 
 void JackpotCube::StopAction() {
+  if (!burst) stopped = true;
   if (_collider) _collider->SetEnabled(false);
   for (const auto& socket : Sockets) {
     if (!socket || !socket->buttonBullet) continue;

@@ -50,8 +50,12 @@ class JackpotCube : public engine::MonoBehaviour {
   void JackpotCubeExxplosion();
   void DestroyJackpotCube();
   void SetMat();
+  // Stopped by the runner while intact: the run is over here, so no press counts any more.
+  bool IsStopped() const { return stopped; }
+  bool IsBurst() const { return burst; }
 
  private:
+  bool stopped = false;
   void SetHealtText();
   bool burst = false;  // money and burst happen once, however far below zero the health goes
 };

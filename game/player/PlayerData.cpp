@@ -11,12 +11,17 @@ int PlayerData::GetUpgradeLevel(UpgradeType type) const {
 }
 
 void PlayerData::Upgrade(UpgradeType type) {
+  SetUpgradeLevel(type, GetUpgradeLevel(type) + 1);
+  Save();
+}
+
+void PlayerData::SetUpgradeLevel(UpgradeType type, int level) {
   for (auto& e : upgradeData)
     if (e.type == type) {
-      e.level += 1;
-      break;
+      e.level = level;
+      return;
     }
-  Save();
+  upgradeData.push_back({type, level});
 }
 
 }  // namespace Project::Zarnick

@@ -22,7 +22,11 @@ class PlayerData : public Stellkit::AutoSaveS {
   void GameStartLoad() { Load(); }
   // 0 for a type without an entry.
   int GetUpgradeLevel(UpgradeType type) const;
+  // Counts one purchase; a type missing from the list gets its entry, so a paid purchase is
+  // never lost.
   void Upgrade(UpgradeType type);
+  // Sets the count without saving (repairs and the purchase recovery save themselves).
+  void SetUpgradeLevel(UpgradeType type, int level);
 };
 
 }  // namespace Project::Zarnick

@@ -32,6 +32,9 @@ class PlayerManager : public engine::MonoBehaviour {
   void OnDisable() override;
 
   void PlayerReset();
+
+ private:
+  void RepairSaves();
 };
 
 }  // namespace Project::Zarnick

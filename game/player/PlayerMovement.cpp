@@ -62,9 +62,8 @@ void PlayerMovement::OnInputMouseDown(glm::vec3 mousePos) {
   // A press on a menu button does not start the run.
   if (ExtensionMethods::IsPointerOverUIObject()) return;
 
-  speed = DefaultStartSpeed;
+  SetSpeed(DefaultStartSpeed, true);
   firstTouch = false;
-  canControl = true;
   Signals::GameAnalyticsSignals::OnRunnerLevelStartAnalytic().Raise();
   GameSignal::OnLevelPlayClick_UpgradeButtonsDisable().Raise();
   GameSignal::OnPlayerMoveStart_CollectableDistanceCalculate().Raise(this);
@@ -73,7 +72,12 @@ void PlayerMovement::OnInputMouseDown(glm::vec3 mousePos) {
 }
 
 void PlayerMovement::OnInputMouseHold(glm::vec3 mousePos) {
-  if (!canControl) return;
+  if (!canControl) {
+    // The finger's reference follows it while steering is off, so the drag made during a
+    // stop is not applied all at once when control comes back.
+    firstPos = mousePos.x;
+    return;
+  }
   // A zero width would divide by zero; such a screen has nothing to drag across.
   result = screenWidth > 0.0f ? (mousePos.x - firstPos) / screenWidth * sensivity : 0.0f;
   firstPos = mousePos.x;
@@ -90,13 +94,21 @@ void PlayerMovement::OnInputMouseUp(glm::vec3) {
 }
 
 void PlayerMovement::BounceBack() {
-  engine::Tweens::To([this] { return speed; }, [this](float v) { speed = v; }, BounceBackSpeed, 0.2f)
+  if (stopped) return;
+  // Both steps belong to the run as it was when the bounce began: a stop in between ends them.
+  const int at = stops;
+  engine::Tweens::To([this] { return speed; },
+                     [this, at](float v) {
+                       if (at == stops) speed = v;
+                     },
+                     BounceBackSpeed, 0.2f)
       .SetEase(engine::Ease::Linear)
       .SetTarget(this);
   // The restart runs on real time, so the secondary button's double speed does not shorten it.
   engine::Tweens::DelayedCall(
       0.35f,
-      [this] {
+      [this, at] {
+        if (at != stops) return;
         canControl = true;
         speed = DefaultStartSpeed;
       },
@@ -105,6 +117,7 @@ void PlayerMovement::BounceBack() {
 }
 
 void PlayerMovement::OnTriggerSpeedBumpObstacle(bool isTriggerEnter, bool isSlow, float multiplay) {
+  if (stopped) return;
   if (!isTriggerEnter) {
     speed = DefaultStartSpeed;
     return;
@@ -119,16 +132,22 @@ void PlayerMovement::PlayerMovementReset() {
   firstTouch = true;
   canControl = false;
   sensivity = defaultSensivity;
+  // A new level: whatever was scheduled for the last run is over.
+  stopped = false;
+  ++stops;
 }
 
 void PlayerMovement::SetSpeed(float val, bool rightLeftMoveActive) {
   canControl = rightLeftMoveActive;
   speed = val;
+  stopped = false;
 }
 
 void PlayerMovement::Stop() {
   speed = 0.0f;
   canControl = false;
+  stopped = true;
+  ++stops;
 }
 
 }  // namespace Project::Zarnick

@@ -44,8 +44,15 @@ class PlayerMovement : public engine::MonoBehaviour {
 
   void PlayerMovementReset();
   void SetSpeed(float val, bool rightLeftMoveActive);
+  // Stops the runner where it is (the middle gate, the jackpot). Only SetSpeed or the next
+  // level's start lets it run again: a bounce or a speed zone timed before the stop does not.
   void Stop();
+  bool IsStopped() const { return stopped; }
   void SetXMinValue(float newXValue) { xMin = newXValue; }
+
+ private:
+  bool stopped = false;
+  int stops = 0;  // counts stops, so a restart scheduled before one can tell
 };
 
 }  // namespace Project::Zarnick

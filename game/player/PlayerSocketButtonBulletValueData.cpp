@@ -11,11 +11,15 @@ int PlayerSocketButtonBulletValueData::GetUpgradeLevel(SocketDirection type) con
 }
 
 void PlayerSocketButtonBulletValueData::Upgrade(SocketDirection type, int targetValue) {
+  bool found = false;
   for (auto& e : playerSocketButtonBulletValueData)
     if (e.SocketDirection == type) {
       e.Value = targetValue;
+      found = true;
       break;
     }
+  // A direction missing from the list gets its entry: the value was paid for.
+  if (!found) playerSocketButtonBulletValueData.push_back({type, targetValue});
   Save();
 }
 

@@ -2,9 +2,11 @@
 
 #include "ManagerPool.h"
 #include "engine/Container.h"
+#include "engine/Time.h"
 #include "engine/tween/Tweens.h"
 #include "flow/GameManager.h"
 #include "player/PlayerManager.h"
+#include "player/Purchase.h"
 #include "targets/ButtonCustomize.h"
 #include "ui/AudioManager.h"
 
@@ -34,26 +36,52 @@ void PlayerSocketParent::InjectFields(engine::Container& c) {
   engine::InjectInto(c, GameManager);
 }
 
+bool PlayerSocketParent::CanPress() const {
+  if (pressPending) return false;
+  if (!refillPending) return true;
+  return engine::Time::unscaledTimeAsDouble + HandClick_ButtonDownMoveTimer >= launchedAt + refillSeconds;
+}
+
 void PlayerSocketParent::HandButtonClick() {
+  if (pressPending) return;  // the press before this one still waits for its button
+  pressPending = true;
   if (Hand) Hand->PlayerHandClick();
-  Tweens::DelayedCall(HandClick_ButtonDownMoveTimer, [this] {
-    if (Sockets.empty() || !Sockets[0]) return;
-    // An empty front socket ends the press; the hand stays down until a later press completes.
-    ButtonBullet* bullet = Sockets[0]->buttonBullet;
-    if (!bullet) return;
-    bullet->ButtonPress = true;
-    if (AudioManager) AudioManager->OnPlayAudioClip(SoundType::PlayerPressButton);
-    engine::Ref<ButtonBullet> pressed = bullet;
-    Tweens::DOLocalMoveY(bullet->transform(), 0.0f, 0.05f).SetEase(Ease::Linear).OnComplete([this, pressed] {
-      if (!pressed) return;
-      if (engine::GameObject* spark = ManagerPool::Spawn(HandClickParticle.get())) {
-        spark->transform()->SetPositionAndRotation(pressed->transform()->position() + glm::vec3(0.0f, 0.3f, 0.0f),
-                                                   engine::QuatFromEuler(glm::vec3(90.0f, 0.0f, 0.0f)));
-        spark->SetActive(true);
-      }
-      Tweens::DelayedCall(0.05f, [this, pressed] { ButtonBulletMoveActive(pressed); }).SetTarget(this);
-    });
-  }).SetTarget(this);
+  Tweens::DelayedCall(HandClick_ButtonDownMoveTimer, [this] { PressFrontButton(); }).SetTarget(this);
+}
+
+void PlayerSocketParent::PressFrontButton() {
+  ButtonBullet* bullet = !Sockets.empty() && Sockets[0] ? Sockets[0]->buttonBullet.get() : nullptr;
+  if (!bullet || bullet->ButtonPress) {
+    // The last press's refill is on its way: this press takes its button when it comes.
+    if (refillPending) {
+      waitingForRefill = true;
+      return;
+    }
+    // Nothing to press: the press ends here; the hand stays down until a later press completes.
+    pressPending = false;
+    return;
+  }
+  pressPending = false;
+  bullet->ButtonPress = true;
+  if (AudioManager) AudioManager->OnPlayAudioClip(SoundType::PlayerPressButton);
+  engine::Ref<ButtonBullet> pressed = bullet;
+  Tweens::DOLocalMoveY(bullet->transform(), 0.0f, 0.05f).SetEase(Ease::Linear).OnComplete([this, pressed] {
+    if (!pressed) return;
+    if (engine::GameObject* spark = ManagerPool::Spawn(HandClickParticle.get())) {
+      spark->transform()->SetPositionAndRotation(pressed->transform()->position() + glm::vec3(0.0f, 0.3f, 0.0f),
+                                                 engine::QuatFromEuler(glm::vec3(90.0f, 0.0f, 0.0f)));
+      spark->SetActive(true);
+    }
+    Tweens::DelayedCall(0.05f, [this, pressed] { ButtonBulletMoveActive(pressed); }).SetTarget(this);
+  });
+}
+
+void PlayerSocketParent::RefillDone() {
+  if (refillPending) refillSeconds = engine::Time::unscaledTimeAsDouble - launchedAt;
+  refillPending = false;
+  if (!waitingForRefill) return;
+  waitingForRefill = false;
+  PressFrontButton();
 }
 
 void PlayerSocketParent::ButtonBulletMoveActive(ButtonBullet* buttonBullet) {
@@ -61,6 +89,8 @@ void PlayerSocketParent::ButtonBulletMoveActive(ButtonBullet* buttonBullet) {
   if (!buttonBullet || Sockets.empty() || !Sockets[0] || Sockets[0]->buttonBullet.get() != buttonBullet) return;
   Sockets[0]->RemoveBulletOnTheSocket();
   Remove_buttonBulletList.push_back(ValueOf(buttonBullet));
+  refillPending = true;
+  launchedAt = engine::Time::unscaledTimeAsDouble;
   buttonBullet->FrontOfEmptySocketControl();
   Tweens::DelayedCall(0.05f, [this] {
     if (Hand) Hand->PlayerHandReturnFirstPos();
@@ -73,8 +103,9 @@ void PlayerSocketParent::ButtonBulletMoveActive(ButtonBullet* buttonBullet) {
 
 void PlayerSocketParent::ButtonBulletSpawnFirstSocket() {
   int value = 0;
-  if (Sockets.empty() || !Sockets[0] || !TakeRemovedValue(value)) return;
-  Sockets[0]->SpawnButtonBulletWithButtonBulletValue(PlayerSpawner, value);
+  if (!Sockets.empty() && Sockets[0] && TakeRemovedValue(value))
+    Sockets[0]->SpawnButtonBulletWithButtonBulletValue(PlayerSpawner, value);
+  RefillDone();
 }
 
 void PlayerSocketParent::ButtonBulletsOnSocketUpdatePosition() {
@@ -90,6 +121,7 @@ void PlayerSocketParent::ButtonBulletsOnSocketUpdatePosition() {
     // last, so the button comes to rest on its seat.
     Tweens::DOLocalMoveZ(bullet->transform(), 0.3f, 0.0125f).SetDelay(static_cast<float>(i) * 0.005f).SetEase(Ease::Linear);
   }
+  RefillDone();  // the front socket has its next button
   Tweens::DelayedCall(static_cast<float>(Sockets.size()) * 0.005f, [this] { SpawnButtonBulletOnDownSocket(); }).SetTarget(this);
 }
 
@@ -130,23 +162,26 @@ void PlayerSocketParent::PlayerTriggerWithSocketGate(int getFirstNumber) {
 }
 
 void PlayerSocketParent::PowerButtonClickMethod() {
-  if (!PlayerSpawner || !PlayerSpawner->PowerConfigData || !PlayerManager || !PlayerManager->PlayerData) return;
+  if (!PlayerSpawner || !PlayerSpawner->PowerConfigData || !PlayerManager || !PlayerManager->PlayerData || !GameManager) return;
   PlayerData& playerData = *PlayerManager->PlayerData;
   const Data row = PlayerSpawner->PowerConfigData->GetUpgradeValue(playerData.GetUpgradeLevel(UpgradeType::Power));
-  if (GameManager) GameManager->DecreaseCurrency(row.money);
   const int amount = static_cast<int>(row.amount);
-  if (Socket* socket = FindMinValueSocket()) {
-    if (ValueOf(socket->buttonBullet) < amount) SetValue(socket->buttonBullet, amount);
-    // Saved even when the button was already stronger.
-    if (PlayerSpawner->PlayerSocketButtonBulletValueData)
-      PlayerSpawner->PlayerSocketButtonBulletValueData->Upgrade(socket->SocketDirection, amount);
-  }
+  Socket* socket = FindMinValueSocket();
+  // The price, the count and the socket's new level-start value (saved even when the button
+  // was already stronger) go out as one step.
+  SocketValueChange change;
+  if (socket && PlayerSpawner->PlayerSocketButtonBulletValueData)
+    change = {PlayerSpawner->PlayerSocketButtonBulletValueData.get(), socket->SocketDirection, amount};
   // The price is paid, so the purchase counts even when no button could take the amount.
-  playerData.Upgrade(UpgradeType::Power);
+  if (!Purchase::Make(*GameManager, playerData, UpgradeType::Power, row.money, change)) return;
+  if (socket && ValueOf(socket->buttonBullet) < amount) SetValue(socket->buttonBullet, amount);
 }
 
 void PlayerSocketParent::PlayerSpawnerReset() {
   MinValueSocket = nullptr;
+  // Presses of the last level are over: their pending steps must not press the new buttons.
+  Tweens::Kill(this);
+  pressPending = refillPending = waitingForRefill = false;
   Remove_buttonBulletList.clear();
   for (const auto& socket : Sockets) {
     if (!socket || !socket->buttonBullet) continue;

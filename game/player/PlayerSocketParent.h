@@ -4,6 +4,13 @@
 // the shot button's value into the back socket, so that the values of a row circulate.
 //
 // The steps of a press are real-time delays; the moves are linear tweens on game time.
+//
+// A press cycle (down move, launch, hand back, refill) is longer than the fastest periods the
+// upgrades and gates allow, and a press that found the front socket still empty used to be
+// lost, so faster fire shot fewer buttons. Now a press that finds the refill on its way waits
+// for it, and the cadence holds a new press until it would find the refill's button: the row
+// fires as fast as its cycle allows, and a shorter period never fires fewer buttons than a
+// longer one.
 #include <vector>
 
 #include "engine/Component.h"
@@ -37,6 +44,9 @@ class PlayerSocketParent : public engine::MonoBehaviour {
   void InjectFields(engine::Container& c) override;
 
   void HandButtonClick();
+  // False while a press is under way and has not yet pushed its button down, and while a new
+  // press would reach the front socket before the refill does (judged by the last refill).
+  bool CanPress() const;
   void PlayerTriggerWithSocketGate(int getFirstNumber);
   void PowerButtonClickMethod();
   void PlayerSpawnerReset();
@@ -44,6 +54,8 @@ class PlayerSocketParent : public engine::MonoBehaviour {
   void GameStartSocketSpawn();
 
  private:
+  void PressFrontButton();
+  void RefillDone();
   void ButtonBulletMoveActive(ButtonBullet* buttonBullet);
   void ButtonBulletSpawnFirstSocket();
   void ButtonBulletsOnSocketUpdatePosition();
@@ -51,6 +63,12 @@ class PlayerSocketParent : public engine::MonoBehaviour {
   // The socket whose unpressed button has the lowest value (the later one on a tie), or none.
   Socket* FindMinValueSocket();
   bool TakeRemovedValue(int& value);
+
+  bool pressPending = false;      // a press whose button is not down yet
+  bool refillPending = false;     // the front button left and the refill has not put one back yet
+  bool waitingForRefill = false;  // the pending press takes the refill's button
+  double launchedAt = 0.0;        // real time of the last launch
+  double refillSeconds = 0.15;    // real time from a launch to its refill, as last measured
 };
 
 }  // namespace Project::Zarnick

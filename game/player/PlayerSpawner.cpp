@@ -26,6 +26,10 @@ void PlayerSpawner::OnUpdate() {
   if (!NumberShootStart) return;
   runtimeShooterTime += engine::Time::deltaTime;
   if (runtimeShooterTime < shooterFreq) return;
+  // A row whose last press still waits for its button takes this one once it is pushed down:
+  // the time is held, not reset, so the press comes on the first frame the rows are ready.
+  if (MainPlayerSocketParent && !MainPlayerSocketParent->CanPress()) return;
+  if (SecondRowActive() && !SecondPlayerSocketParent->CanPress()) return;
   if (MainPlayerSocketParent) MainPlayerSocketParent->HandButtonClick();
   if (SecondRowActive()) SecondPlayerSocketParent->HandButtonClick();
   // Back to zero, not down by the period: each interval ends on the first frame at or after it.
@@ -106,9 +110,7 @@ void PlayerSpawner::SpawnSocket_OnSecondSocketParent() {
 }
 
 void PlayerSpawner::RestartRunner() {
-  if (!PlayerMovement) return;
-  PlayerMovement->canControl = true;
-  PlayerMovement->speed = PlayerMovement->DefaultStartSpeed;
+  if (PlayerMovement) PlayerMovement->SetSpeed(PlayerMovement->DefaultStartSpeed, true);
 }
 
 void PlayerSpawner::PlayerTriggerWithSocketGate(int getFirstNumber) {

@@ -53,8 +53,13 @@ void PlayerTrigger::OnTriggerEnter(engine::Collider& other) {
 
 void PlayerTrigger::JackpotCubeContact(engine::Collider& other) {
   // The first intact cube the runner reaches ends the run (broken ones have no collider).
+  EndRun(other.GetComponent<JackpotCube>());
+}
+
+void PlayerTrigger::EndRun(JackpotCube* cube) {
+  if (runEnded) return;
+  runEnded = true;
   Signals::GameSignal::OnLevelDone_AllClickAnimStop().Raise();
-  JackpotCube* cube = other.GetComponent<JackpotCube>();
   if (cube) cube->StopAction();
   StopRunner();
   StopShooting();
@@ -95,9 +100,7 @@ void PlayerTrigger::MiddleAreaGateContact(engine::Collider& other) {
 }
 
 void PlayerTrigger::StopRunner() {
-  if (!_playerMovement) return;
-  _playerMovement->speed = 0.0f;
-  _playerMovement->canControl = false;
+  if (_playerMovement) _playerMovement->Stop();
 }
 
 void PlayerTrigger::StopShooting() {
@@ -108,6 +111,7 @@ void PlayerTrigger::StopShooting() {
 
 void PlayerTrigger::PlayerTriggerReset() {
   gateTriggerActive = true;
+  runEnded = false;
   _middleAreaGate = nullptr;
 }
 

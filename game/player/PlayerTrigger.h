@@ -15,6 +15,8 @@ class PlayerMovement;
 class PlayerSpawner;
 class PlayerUpgrade;
 
+class JackpotCube;
+
 class PlayerTrigger : public engine::MonoBehaviour {
   ENGINE_COMPONENT(PlayerTrigger, engine::MonoBehaviour)
 
@@ -32,9 +34,13 @@ class PlayerTrigger : public engine::MonoBehaviour {
   void OnTriggerEnter(engine::Collider& other) override;
 
   void PlayerTriggerReset();
+  // Ends the run at `cube`, as touching an intact cube does: also called by the jackpot row
+  // when the runner passes its end with every cube broken. Once per level.
+  void EndRun(JackpotCube* cube);
   engine::Task<void> DisableThePlayerCollider();
 
  private:
+  bool runEnded = false;
   void GateContact(engine::Collider& other);
   void MiddleAreaGateContact(engine::Collider& other);
   void JackpotCubeContact(engine::Collider& other);

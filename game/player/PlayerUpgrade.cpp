@@ -5,6 +5,7 @@
 #include "flow/GameManager.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerSpawner.h"
+#include "player/Purchase.h"
 #include "targets/Gate.h"
 
 namespace Project::Zarnick {
@@ -37,6 +38,8 @@ void PlayerUpgrade::InjectFields(engine::Container& c) {
   engine::InjectInto(c, _gameManager);
 }
 
+float PlayerUpgrade::FireRateOf(const Project::Zarnick::Data& row) const { return Clamp(minRate + row.amount, minRate, maxRate); }
+
 PlayerData* PlayerUpgrade::SavedData() const { return _playerManager ? _playerManager->PlayerData.get() : nullptr; }
 
 void PlayerUpgrade::PlayerTriggerWithGate(Gate* gate) {
@@ -58,8 +61,6 @@ void PlayerUpgrade::PlayerTriggerWithGate(Gate* gate) {
 }
 
 void PlayerUpgrade::PlayerUpgradeReset() {
-  cRangeVal = 0.0f;
-  cRateVal = defaultRate;
   PlayerData* data = SavedData();
 
   auto level = [data](UpgradeType type) { return data ? data->GetUpgradeLevel(type) : 0; };
@@ -72,10 +73,13 @@ void PlayerUpgrade::PlayerUpgradeReset() {
     else _playerSpawner->bulletTargetDistance = minRange;
 
     if (level(UpgradeType::FireRate) > 0 && FireRateConfigData)
-      _playerSpawner->shooterFreq =
-          Clamp(minRate + lastRow(FireRateConfigData.get(), UpgradeType::FireRate).amount, minRate, maxRate);
+      _playerSpawner->shooterFreq = FireRateOf(lastRow(FireRateConfigData.get(), UpgradeType::FireRate));
     else _playerSpawner->shooterFreq = defaultRate;
   }
+  // The level's gates build on what the upgrades give, so a positive gate never takes an
+  // upgraded runner below where it started and a negative one never lifts it.
+  cRangeVal = _playerSpawner ? _playerSpawner->bulletTargetDistance : minRange;
+  cRateVal = _playerSpawner ? _playerSpawner->shooterFreq : defaultRate;
 
   if (_gameManager) {
     if (level(UpgradeType::Income) > 0 && IncomeConfigData)
@@ -84,34 +88,33 @@ void PlayerUpgrade::PlayerUpgradeReset() {
   }
 }
 
-// Each purchase charges the row of the current level, applies it and counts it (which saves).
+// Each purchase charges the row of the current level and counts it in one step, then applies it.
 
 void PlayerUpgrade::UpgradeFireRate() {
   PlayerData* data = SavedData();
   if (!data || !FireRateConfigData || !_gameManager || !_playerSpawner) return;
   const Project::Zarnick::Data row = FireRateConfigData->GetUpgradeValue(data->GetUpgradeLevel(UpgradeType::FireRate));
-  _gameManager->DecreaseCurrency(row.money);
-  // The row's amount alone; the next level start adds minRate to it.
-  _playerSpawner->shooterFreq = Clamp(row.amount, minRate, maxRate);
-  data->Upgrade(UpgradeType::FireRate);
+  if (!Purchase::Make(*_gameManager, *data, UpgradeType::FireRate, row.money)) return;
+  // The same period the next level start gives for this row.
+  _playerSpawner->shooterFreq = FireRateOf(row);
+  cRateVal = _playerSpawner->shooterFreq;
 }
 
 void PlayerUpgrade::UpgradeRange() {
   PlayerData* data = SavedData();
   if (!data || !RangeConfigData || !_gameManager || !_playerSpawner) return;
   const Project::Zarnick::Data row = RangeConfigData->GetUpgradeValue(data->GetUpgradeLevel(UpgradeType::Range));
-  _gameManager->DecreaseCurrency(row.money);
+  if (!Purchase::Make(*_gameManager, *data, UpgradeType::Range, row.money)) return;
   _playerSpawner->bulletTargetDistance = Clamp(minRange + row.amount, minRange, maxRange);
-  data->Upgrade(UpgradeType::Range);
+  cRangeVal = _playerSpawner->bulletTargetDistance;
 }
 
 void PlayerUpgrade::UpgradeIncome() {
   PlayerData* data = SavedData();
   if (!data || !IncomeConfigData || !_gameManager) return;
   const Project::Zarnick::Data row = IncomeConfigData->GetUpgradeValue(data->GetUpgradeLevel(UpgradeType::Income));
-  _gameManager->DecreaseCurrency(row.money);
+  if (!Purchase::Make(*_gameManager, *data, UpgradeType::Income, row.money)) return;
   _gameManager->IncomeParameter = row.amount;
-  data->Upgrade(UpgradeType::Income);
 }
 
 }  // namespace Project::Zarnick

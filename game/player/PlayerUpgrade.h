@@ -3,8 +3,8 @@
 // range (how far its buttons fly) and income (the money multiplier), and sets them back at
 // every level start.
 //
-// Gates of a level accumulate from fixed starting points (the default period, range 0), not
-// from the upgraded values: the first gate of a level replaces what the upgrades set.
+// Gates of a level accumulate from the values the upgrades set at level start, and a fire-rate
+// row gives one period whether it was just bought or bought levels ago (minRate + amount).
 #include "engine/Component.h"
 #include "player/UpgradesConfigData.h"
 
@@ -47,6 +47,7 @@ class PlayerUpgrade : public engine::MonoBehaviour {
 
  private:
   PlayerData* SavedData() const;
+  float FireRateOf(const Project::Zarnick::Data& row) const;
 };
 
 }  // namespace Project::Zarnick

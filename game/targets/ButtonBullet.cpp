@@ -1,6 +1,7 @@
 #include "targets/ButtonBullet.h"
 
 #include <glm/geometric.hpp>
+#include <memory>
 
 #include "ManagerPool.h"
 #include "engine/Time.h"
@@ -171,6 +172,16 @@ void ButtonBullet::JumpToMiddleGate(MiddleAreaGate* middleAreaGate, float _speed
   GateSockets* row = middleAreaGate ? middleAreaGate->GateSockets.get() : nullptr;
   if (!row) return;
   engine::Transform* t = transform();
+  // The arrival's sound and pulse: due at 90% of the move on real time, or at the end of the
+  // move if that comes first (the time scale speeds the move up, and a merge ends the
+  // button's life there, taking its delayed calls with it).
+  auto arrived = std::make_shared<bool>(false);
+  auto arrivalEffects = [arrived] {
+    if (*arrived) return;
+    *arrived = true;
+    Play(SoundType::ButtonJumpCollectableSocket);
+    Signals::HapticSignals::OnMediumHaptic().Raise();
+  };
   auto goTo = [this, t, _speed, jumpActive](Socket* socket) -> engine::Tween& {
     t->SetParent(socket->transform(), true);
     if (jumpActive) return Tweens::DOLocalJump(t, glm::vec3(0.0f), 1.0f, 1, _speed).SetEase(Ease::Linear);
@@ -185,7 +196,8 @@ void ButtonBullet::JumpToMiddleGate(MiddleAreaGate* middleAreaGate, float _speed
   } else if (Socket* order = row->GetMiddleGateOrderSocket()) {
     // The button under the cursor keeps its socket and grows by this one's value.
     engine::Ref<Socket> target = order;
-    goTo(order).OnComplete([this, target] {
+    goTo(order).OnComplete([this, target, arrivalEffects] {
+      arrivalEffects();
       ButtonBullet* seated = target ? target->buttonBullet.get() : nullptr;
       if (seated && seated != this && seated->ButtonBulletCustomize && ButtonBulletCustomize) {
         seated->ButtonBulletCustomize->ButtonValue += ButtonBulletCustomize->ButtonValue;
@@ -198,10 +210,7 @@ void ButtonBullet::JumpToMiddleGate(MiddleAreaGate* middleAreaGate, float _speed
     ToPool();
     return;
   }
-  Tweens::DelayedCall(_speed * 0.9f, [] {
-    Play(SoundType::ButtonJumpCollectableSocket);
-    Signals::HapticSignals::OnMediumHaptic().Raise();
-  }).SetTarget(this);
+  Tweens::DelayedCall(_speed * 0.9f, arrivalEffects).SetTarget(this);
   Tweens::DelayedCall(_speed * 0.5f, [this, _speed] {
     ShowTrail(TrailObj, false);
     Tweens::DOLocalRotate(transform(), glm::vec3(90.0f, 90.0f, 270.0f), _speed * 0.5f).SetEase(Ease::Linear);

@@ -50,6 +50,9 @@ void ButtonBulletOnGateSocket::SetMiddleAreaGate(MiddleAreaGate* middleAreaGate,
 
 void ButtonBulletOnGateSocket::SocketHandActive() {
   const bool onTarget = _parentGate || _parentJackpotCube || _parentHexagonObstacle || _parentMiddleAreaGate;
+  // A button that claimed a cube's socket before the runner stopped there arrives to a run
+  // that is over: it stays seated, unpressed.
+  if (_parentJackpotCube && _parentJackpotCube->IsStopped()) return;
   if (onTarget && _parentSocket) _parentSocket->SocketClickStart();
 }
 
@@ -113,8 +116,13 @@ void ButtonBulletOnGateSocket::SpawnMoveUpText(glm::vec3 pos, int value, float u
 }
 
 void ButtonBulletOnGateSocket::ParameterReset() {
+  // Every link goes: a button back from the pool must not press (or damage) the cube,
+  // drum or middle gate of its previous life when it is seated somewhere else.
   _parentGate = nullptr;
   _parentSocket = nullptr;
+  _parentJackpotCube = nullptr;
+  _parentHexagonObstacle = nullptr;
+  _parentMiddleAreaGate = nullptr;
   currentTimer = 0.0f;
   ClickButtonAnimIsActive = false;
 }

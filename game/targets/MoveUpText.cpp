@@ -13,6 +13,10 @@ using engine::Tweens;
 
 void MoveUpText::SetTargetText(const std::string& targetString, float scaleMultiplay) {
   engine::Transform* t = transform();
+  // A text back from the pool may still have its previous life's fade or rise pending (the
+  // fade runs on real time and outlasts a rise sped up by the time scale): they go first.
+  Tweens::Kill(gameObject());
+  if (TargetText) Tweens::Kill(TargetText.get());
   // A text reused from the pool was left faded out.
   if (TargetText) Tweens::DOFade(TargetText.get(), 1.0f, 0.0f);
   t->SetLocalScale(glm::vec3(0.2f));

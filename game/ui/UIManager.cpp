@@ -34,6 +34,9 @@ void UIManager::OnDisable() {
 void UIManager::ShowCurrency() {
   if (currencyText && gameData) currencyText->text = engine::FormatInt(gameData->currency);
   if (levelText) levelText->text = LevelCaption(gameData.get());
+  // The level manager may raise the counter after this HUD was reset (the tutorial skip at the
+  // first level load); it refreshes the texts then, and the caption follows.
+  if (IngameLevelText) IngameLevelText->text = LevelCaption(gameData.get());
   if (_gameManager && _gameManager->cLevel && winCurrencyText)
     winCurrencyText->text = engine::FormatInt(_gameManager->cLevel->currency);
 }

@@ -330,4 +330,22 @@ TEST_F(Unloading, AFullMiddleGateTakesTheButtonIntoTheOneUnderItsCursor) {
   EXPECT_EQ(gate->GateSockets->socketIndex, 1);
 }
 
+TEST_F(Unloading, AMergeUnderTheCursorKeepsItsSoundAndPulseAtDoubleSpeed) {
+  // At double speed the 0.1 s move ends before the arrival's real-time 0.09 s: the merge ends
+  // the button's life there, and its sound and pulse must not go with it.
+  MiddleAreaGate* gate = MakeMiddleGate(14.0f, 1);
+  ButtonBullet* seated = Loaded({6, 1, 0}, 4);
+  gate->GateSockets->Sockets[0]->buttonBullet = seated;
+  ButtonBullet* b = Loaded({0, 1, 10}, 3);
+  const int pulses = haptics.medium;
+  engine::Time::timeScale = 2.0f;
+  b->JumpToMiddleGate(gate, 0.1f, false);
+  host.RunSeconds(0.3f);
+  engine::Time::timeScale = 1.0f;
+  EXPECT_TRUE(Idle(b));
+  EXPECT_EQ(Value(seated), 7);
+  EXPECT_EQ(Plays("JumpClip").size(), 1u);
+  EXPECT_EQ(haptics.medium, pulses + 1);
+}
+
 }  // namespace

@@ -93,6 +93,12 @@ TEST_F(ContentValidatorTest, EachBrokenCopyFailsWithItsOwnLine) {
        "assets/data/LevelData.json", "fields.levelTemplates[11]: asset \"Level_Gone\" not found"},
       {"a gate without its tag", "prefabs/gates/Gate.json", [](Json& j) { j["tag"] = "Untagged"; },
        "assets/prefabs/gates/Gate.json", "Gate: tag: a Gate's object must be tagged \"Gate\""},
+      {"a tagged object without its component", "prefabs/levels/Level_1.json",
+       [](Json& j) {
+         Child(j, "Gates")["children"].push_back(Json::parse(
+             R"({"name": "Bare", "tag": "Gate", "position": [0, 0, 20], "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}}]})"));
+       },
+       "assets/prefabs/levels/Level_1.json", "Level_1/Gates/Bare: tag: an object tagged \"Gate\" needs a Gate and a GateSockets"},
       {"money the runner cannot collect", "prefabs/Money.json", [](Json& j) { j.erase("tag"); }, "assets/prefabs/Money.json",
        "Money: tag: a Money's object must be tagged \"Money\""},
       {"a target on a layer the shots do not search", "prefabs/targets/HexagonObstacle.json", [](Json& j) { j["layer"] = 3; },

@@ -1,6 +1,7 @@
 // The HUD and the win panel of the main scene: texts, the three interface states, the win
 // panel's fade with its Continue button, and the step to the next level. Clicks go through the
 // pointer and the interface hit test, as a player's would.
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -228,7 +229,7 @@ TEST_F(Hud, EveryShopButtonBuysItsUpgradeAndTheShopFollows) {
     bool afterWin;
   } cases[] = {
       {"fire rate", UpgradeType::FireRate, shop->upgradeFireRate, shop->FireRate, [&] { return spawner->shooterFreq; },
-       shop->FireRate->GetUpgradeValue(0).amount, false},
+       std::clamp(upgrade->minRate + shop->FireRate->GetUpgradeValue(0).amount, upgrade->minRate, upgrade->maxRate), false},
       {"range", UpgradeType::Range, shop->upgradeRange, shop->Range, [&] { return spawner->bulletTargetDistance; },
        upgrade->minRange + shop->Range->GetUpgradeValue(0).amount, true},
       {"income", UpgradeType::Income, shop->upgradeIncome, shop->Income, [&] { return game->IncomeParameter; },

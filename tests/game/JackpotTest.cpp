@@ -131,13 +131,14 @@ class JackpotTest : public ShootTest {
 
 // ---------------------------------------------------------------- high score
 
-TEST_F(JackpotTest, NoStageYetHidesTheSignAndTheFirstRunStoresAtLeastOne) {
+TEST_F(JackpotTest, NoStageYetHidesTheSignAndTheFirstRunStoresTheStageReached) {
   struct Case {
     int reached;
     int stored;
     bool signShown;
   };
-  for (const Case c : {Case{0, 1, false}, Case{1, 1, true}, Case{3, 3, true}}) {
+  // Stage 0 stays "no best yet": the next level's sign marks no cube the player never reached.
+  for (const Case c : {Case{0, 0, false}, Case{1, 1, true}, Case{3, 3, true}}) {
     SCOPED_TRACE(c.reached);
     data->jackpotStageIndex = 0;
     Jackpot* row = MakeRow(5);
@@ -147,7 +148,9 @@ TEST_F(JackpotTest, NoStageYetHidesTheSignAndTheFirstRunStoresAtLeastOne) {
     JackpotCube* cube = row->JackpotCubes[static_cast<size_t>(c.reached)];
     Signals::GameSignal::OnSetTriggerJackpotHandIndex().Raise(cube->transform(), c.reached);
     EXPECT_EQ(data->jackpotStageIndex, c.stored);
-    EXPECT_EQ(Saved()["jackpotStageIndex"], c.stored);
+    if (c.stored != 0) {
+      EXPECT_EQ(Saved()["jackpotStageIndex"], c.stored);
+    }
     EXPECT_EQ(Shown(row->HighScoreSign), c.signShown);
     if (c.signShown) {
       EXPECT_EQ(row->HighScoreSign->ScoreText->text, std::to_string(c.reached + 1) + " M");
@@ -330,7 +333,7 @@ TEST_F(JackpotTest, ABrokenCubeThrowsEverySocketAndFragmentAndIsGoneAfterTwoSeco
   JackpotCube* cube = MakeCube(nullptr, 10, 2, 6);
   host.Step();
   ButtonBullet* seated = Seat(cube->Sockets[1], 1);
-  cube->StopAction();
+  seated->ButtonBulletOnGateSocket->ClickButtonAnimIsActive = false;  // only the hit below breaks it
   std::vector<engine::Ref<Socket>> sockets(cube->Sockets.begin(), cube->Sockets.end());
   std::vector<glm::vec3> start;
   for (const auto& p : cube->JackpotCubeSmallPieces) start.push_back(p->transform()->position());

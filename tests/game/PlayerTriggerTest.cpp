@@ -141,7 +141,7 @@ TEST_F(Trigger, LevelStartsFromTheDefaultsWithoutUpgrades) {
   EXPECT_FLOAT_EQ(spawner->shooterFreq, 0.6f);
   EXPECT_FLOAT_EQ(gm->IncomeParameter, 1.0f);
   EXPECT_FLOAT_EQ(upgrade->cRateVal, 0.6f);
-  EXPECT_FLOAT_EQ(upgrade->cRangeVal, 0.0f);
+  EXPECT_FLOAT_EQ(upgrade->cRangeVal, 10.0f);  // gates build on the level's start
 
   // Whatever the last level left, the next one starts the same way.
   spawner->bulletTargetDistance = 27;
@@ -156,7 +156,7 @@ TEST_F(Trigger, LevelStartsFromTheDefaultsWithoutUpgrades) {
   EXPECT_FLOAT_EQ(spawner->bulletTargetDistance, 10.0f);
   EXPECT_FLOAT_EQ(spawner->shooterFreq, 0.6f);
   EXPECT_FLOAT_EQ(gm->IncomeParameter, 1.0f);
-  EXPECT_FLOAT_EQ(upgrade->cRangeVal, 0.0f);
+  EXPECT_FLOAT_EQ(upgrade->cRangeVal, 10.0f);
   EXPECT_TRUE(trigger->gateTriggerActive);
   EXPECT_FALSE(trigger->_middleAreaGate);
   EXPECT_TRUE(movement->firstTouch);
@@ -177,8 +177,8 @@ TEST_F(Trigger, FireRateAndRangeFormulasAtTheirBounds) {
   constexpr auto N = GatePositiveOrNegative::Negative;
   const Step steps[] = {
       {true, T::Range, N, 5, 0.6f, 10},       // a negative range gate at the level start gives minRange
-      {true, T::Range, P, 4, 0.6f, 14},       // 0 + 10 + 4 * 20 / 20
-      {false, T::Range, P, 0, 0.6f, 24},      // the step includes minRange
+      {true, T::Range, P, 4, 0.6f, 24},       // the level's start (10) + 10 + 4 * 20 / 20
+      {false, T::Range, P, 0, 0.6f, 30},      // the step includes minRange: 24 + 10, clamped
       {false, T::Range, P, 20, 0.6f, 30},     // past maxRange
       {false, T::Range, N, 0, 0.6f, 20},      // 30 - 10
       {false, T::FireRate, P, 5, 0.4f, 20},   // 0.6 - 5 * 0.8 / 20
@@ -222,7 +222,7 @@ TEST_F(Trigger, OfTwoGatesSideBySideOnlyTheFirstCounts) {
   EXPECT_TRUE(right.canvas->activeSelf());
 
   host.RunSeconds(1.0f);  // the block is long over when the runner reaches z = 9
-  EXPECT_FLOAT_EQ(spawner->bulletTargetDistance, 20.0f);
+  EXPECT_FLOAT_EQ(spawner->bulletTargetDistance, 30.0f);  // 10 + 10 + 10 * 20 / 20
   EXPECT_FALSE(later.holder->activeSelf());
   EXPECT_FALSE(later.collider->enabled());
 }
@@ -358,12 +358,12 @@ TEST_F(Trigger, MoneyIsCollectedAndTheJackpotMarkerSwitchesCameras) {
   EXPECT_EQ(cams->JackpotEndFocus->Priority, 0);
 }
 
-TEST_F(Trigger, PurchasesApplyTheirRowAndTheNextLevelStartAddsTheBase) {
+TEST_F(Trigger, PurchasesGiveTheSameValueNowAndAtTheNextLevelStart) {
   gm->gameData->currency = 1000;
   PlayerData* data = manager->PlayerData;
 
   upgrade->UpgradeFireRate();
-  EXPECT_FLOAT_EQ(spawner->shooterFreq, 0.3f);  // the row's amount alone
+  EXPECT_FLOAT_EQ(spawner->shooterFreq, 0.5f);  // minRate + 0.3, as every level start gives it
   upgrade->UpgradeRange();
   EXPECT_FLOAT_EQ(spawner->bulletTargetDistance, 15.0f);
   upgrade->UpgradeIncome();
@@ -376,14 +376,15 @@ TEST_F(Trigger, PurchasesApplyTheirRowAndTheNextLevelStartAddsTheBase) {
   EXPECT_EQ(saved["upgradeData"][1]["level"], 1);
 
   manager->PlayerReset();
-  EXPECT_FLOAT_EQ(spawner->shooterFreq, 0.5f);  // minRate + 0.3
+  EXPECT_FLOAT_EQ(spawner->shooterFreq, 0.5f);
   EXPECT_FLOAT_EQ(spawner->bulletTargetDistance, 15.0f);
   EXPECT_FLOAT_EQ(gm->IncomeParameter, 1.5f);
-  EXPECT_FLOAT_EQ(upgrade->cRateVal, 0.6f);  // gates still count from the default
+  EXPECT_FLOAT_EQ(upgrade->cRateVal, 0.5f);  // gates build on the upgrade
+  EXPECT_FLOAT_EQ(upgrade->cRangeVal, 15.0f);
 
-  // The second row's amount is below minRate: clamped at purchase, minRate + 0.1 next level.
+  // The second row: minRate + 0.1, bought and at the next level alike.
   upgrade->UpgradeFireRate();
-  EXPECT_FLOAT_EQ(spawner->shooterFreq, 0.2f);
+  EXPECT_NEAR(spawner->shooterFreq, 0.3f, 1e-6f);
   manager->PlayerReset();
   EXPECT_NEAR(spawner->shooterFreq, 0.3f, 1e-6f);
   // Past the end of the table the last row is bought again.
