@@ -103,6 +103,48 @@ def coin(size=64):
     return rows
 
 
+def hand(width=96, height=128):
+    """A pointing hand, index finger up, in a light skin tone with a dark outline: the
+    "hold and drag" hint of the first levels."""
+
+    def capsule(px, py, x0, y0, x1, y1, r):
+        # distance from the segment (x0, y0)-(x1, y1), less the radius
+        vx, vy = x1 - x0, y1 - y0
+        t = max(0.0, min(1.0, ((px - x0) * vx + (py - y0) * vy) / max(vx * vx + vy * vy, 1e-9)))
+        return math.hypot(px - x0 - vx * t, py - y0 - vy * t) - r
+
+    def shape(px, py):
+        parts = [
+            capsule(px, py, 49, 16, 49, 70, 10),   # index finger
+            capsule(px, py, 66, 58, 66, 78, 9),    # middle finger, folded
+            capsule(px, py, 80, 64, 80, 82, 8),    # ring finger, folded
+            capsule(px, py, 30, 78, 20, 94, 9),    # thumb
+            capsule(px, py, 46, 88, 70, 100, 24),  # palm
+        ]
+        return min(parts)
+
+    skin, outline = (255, 222, 186), (48, 44, 56)
+    rows = []
+    samples = 3
+    for y in range(height):
+        row = []
+        for x in range(width):
+            fill = edge = 0
+            for sy in range(samples):
+                for sx in range(samples):
+                    d = shape(x + (sx + 0.5) / samples, y + (sy + 0.5) / samples)
+                    if d <= 0:
+                        fill += 1
+                    elif d <= 3.5:
+                        edge += 1
+            n = samples * samples
+            cover = (fill + edge) / n
+            colour = mix(outline, skin, fill / max(fill + edge, 1)) if cover > 0 else (0, 0, 0)
+            row.append(colour + (int(round(255 * cover)),))
+        rows.append(row)
+    return rows
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets", "textures")
@@ -112,6 +154,7 @@ def main():
     write_png(os.path.join(out, "UpgradeDisable.png"), 96, 96,
               button((158, 160, 168), (133, 136, 143), (184, 186, 194), (97, 99, 107)))
     write_png(os.path.join(out, "Coin.png"), 64, 64, coin())
+    write_png(os.path.join(out, "Hand.png"), 96, 128, hand())
 
 
 if __name__ == "__main__":

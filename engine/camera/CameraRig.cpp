@@ -189,8 +189,29 @@ void CameraBrain::ManualUpdate(float dt) {
   Apply(current_);
 }
 
+void CameraBrain::Shake(float amplitude, float seconds) {
+  if (amplitude <= 0.0f || seconds <= 0.0f) return;
+  const float running = shakeDuration_ > 0.0f ? shakeAmplitude_ * shakeLeft_ / shakeDuration_ : 0.0f;
+  if (amplitude < running && seconds < shakeLeft_) return;
+  shakeAmplitude_ = amplitude;
+  shakeDuration_ = shakeLeft_ = seconds;
+}
+
 void CameraBrain::Apply(const CameraState& s) {
-  transform()->SetPositionAndRotation(s.position, s.rotation);
+  shakeOffset_ = glm::vec3(0.0f);
+  if (shakeLeft_ > 0.0f) {
+    shakeLeft_ = std::max(0.0f, shakeLeft_ - Time::unscaledDeltaTime);
+    // Three incommensurate sines per axis: irregular enough to read as a jolt, and the same
+    // on every run (no draw from the game's random source).
+    const float t = shakeDuration_ - shakeLeft_;
+    const float fade = shakeDuration_ > 0.0f ? shakeLeft_ / shakeDuration_ : 0.0f;
+    const float a = shakeAmplitude_ * fade * fade;
+    shakeOffset_ =
+        a * glm::vec3(std::sin(t * 71.0f) * 0.6f + std::sin(t * 113.0f) * 0.4f,
+                      std::sin(t * 89.0f + 1.3f) * 0.6f + std::sin(t * 131.0f) * 0.4f, std::sin(t * 53.0f + 2.1f) * 0.3f);
+    if (shakeLeft_ <= 0.0f) shakeDuration_ = 0.0f;
+  }
+  transform()->SetPositionAndRotation(s.position + s.rotation * shakeOffset_, s.rotation);
   if (Camera* cam = GetComponent<Camera>()) {
     cam->fieldOfView = s.lens.FieldOfView;
     cam->nearClipPlane = s.lens.NearClipPlane;

@@ -155,6 +155,13 @@ class CameraBrain : public Behaviour {
   // One rig step for this brain (the frame calls it after the late updates).
   void ManualUpdate(float dt);
 
+  // Shakes the written pose for `seconds` (unscaled, so a hit that stops time still shakes),
+  // at most `amplitude` world units, fading out. A stronger or longer shake replaces a weaker
+  // one still running; the blend itself is untouched, so the shake never drifts the camera.
+  void Shake(float amplitude, float seconds);
+  // The offset the shake adds this frame (zero when none runs).
+  glm::vec3 ShakeOffset() const { return shakeOffset_; }
+
   void OnEnable() override;
   void OnDisable() override;
 
@@ -170,6 +177,10 @@ class CameraBrain : public Behaviour {
   float blendDuration_ = 0.0f;
   BlendDefinition blend_;
   CameraState current_;
+  float shakeAmplitude_ = 0.0f;
+  float shakeDuration_ = 0.0f;
+  float shakeLeft_ = 0.0f;
+  glm::vec3 shakeOffset_{0.0f};
   static inline std::vector<CameraBrain*> brains_;
 };
 

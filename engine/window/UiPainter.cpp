@@ -9,6 +9,7 @@
 #include "engine/Application.h"
 #include "engine/Assets.h"
 #include "engine/DebugOptions.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/camera/Camera.h"
 #include "engine/fx/ParticleSystem.h"
@@ -325,6 +326,7 @@ void DebugConsole::Handle(const SDL_Event& e) {
 
 void DebugConsole::Draw() {
   const ImGuiIO& io = ImGui::GetIO();
+  frames_.Add(Time::unscaledDeltaTime);
   displayW_ = io.DisplaySize.x;
   displayH_ = io.DisplaySize.y;
   // The corner button: small and faint, in the bottom-left corner of the safe area, where the
@@ -356,6 +358,7 @@ void DebugConsole::Draw() {
   }
   ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   window_ = {pos.x, pos.y, pos.x + size.x, pos.y + size.y};
+  ImGui::Text("frame %.1f ms, %.0f fps (slowest %.1f ms)", frames_.MeanMs(), frames_.Fps(), frames_.WorstMs());
   auto pages = DebugOptions::All();
   if (pages.empty()) ImGui::TextDisabled("No options registered.");
   std::string category;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/window/DrawList.h"
+#include "engine/window/FrameStats.h"
 #include "engine/window/GlTextureCache.h"
 #include "engine/window/WindowHost.h"
 
@@ -50,8 +51,11 @@ class DebugConsole {
   PointRect ActionRect(const std::string& category, const std::string& page, const std::string& label) const;
 
   bool visible = false;
+  // Frame times seen by Draw, one per frame whether the console is open or not.
+  const FrameStats& frameStats() const { return frames_; }
 
  private:
+  FrameStats frames_;
   bool OnToggle(float x, float y) const { return toggle_.Contains(x, y); }
   PointRect toggle_;
   PointRect window_;

@@ -287,8 +287,11 @@ void WindowHost::PumpEvents() {
           touch_.tracking = false;
           Application::focusChanged().Dispatch(false);
         }
-        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Application::pauseChanged().Dispatch(true);
-        if (e.window.event == SDL_WINDOWEVENT_RESTORED) Application::pauseChanged().Dispatch(false);
+        // Hidden or minimised, the game is paused; shown or restored, it goes on.
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+          Application::pauseChanged().Dispatch(true);
+        if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+          Application::pauseChanged().Dispatch(false);
         break;
       default: break;
     }

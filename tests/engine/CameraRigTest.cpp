@@ -2,6 +2,8 @@
 // the hard cut that re-enabling the brain asks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <glm/geometric.hpp>
 #include <map>
 #include <string>
 
@@ -241,6 +243,39 @@ TEST_F(CameraRigTest, RigLoadsFromAssetsWithReferencesAndNamedValues) {
   EXPECT_EQ(brain->DefaultBlend.Style, BlendStyle::Linear);
   host.Step();
   EXPECT_EQ(brain->transform()->position(), glm::vec3(0, 3, -6.5f));
+}
+
+}  // namespace
+
+namespace {
+
+// A shake moves what the camera shows, on the unscaled clock, fading to nothing; it never
+// moves the pose the rig blends, and a weaker shake does not cut a stronger one short.
+TEST_F(CameraRigTest, ShakeJoltsTheCameraThenSettlesExactlyOnItsPose) {
+  Vcam("A", 10, {1, 2, 3});
+  CameraBrain* brain = Brain(BlendStyle::Linear, 1.0f);
+  host.Step();
+  ASSERT_EQ(brain->transform()->position(), glm::vec3(1, 2, 3));
+
+  engine::Time::timeScale = 0.0f;  // a hit that stops the game still shakes
+  brain->Shake(0.3f, 0.5f);
+  float largest = 0.0f;
+  for (int i = 0; i < 10; ++i) {
+    host.Step();
+    largest = std::max(largest, glm::length(brain->transform()->position() - glm::vec3(1, 2, 3)));
+    EXPECT_LE(glm::length(brain->ShakeOffset()), 0.3f * 1.01f);
+  }
+  EXPECT_GT(largest, 0.02f);
+  brain->Shake(0.01f, 0.05f);  // weaker and shorter: the running shake goes on
+  host.RunFrames(30);
+  EXPECT_EQ(brain->ShakeOffset(), glm::vec3(0.0f));
+  EXPECT_EQ(brain->transform()->position(), glm::vec3(1, 2, 3));
+  engine::Time::timeScale = 1.0f;
+
+  brain->Shake(0.0f, 1.0f);  // nothing to shake
+  brain->Shake(1.0f, 0.0f);
+  host.Step();
+  EXPECT_EQ(brain->transform()->position(), glm::vec3(1, 2, 3));
 }
 
 }  // namespace
