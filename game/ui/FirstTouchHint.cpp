@@ -22,7 +22,8 @@ void FirstTouchHint::Update() {
   }
   clock_ += engine::Time::unscaledDeltaTime;
   const float period = SwingTime > 0.0f ? SwingTime : 1.0f;
-  hand->anchoredPosition.x = SwingWidth * std::sin(6.2831853f * clock_ / period);
+  // Through the setter: a field written directly waits for a full layout pass.
+  hand->SetAnchoredPosition({SwingWidth * std::sin(6.2831853f * clock_ / period), hand->anchoredPosition.y});
 }
 
 }  // namespace Project::Zarnick
