@@ -96,7 +96,10 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
   std::vector<T*> out;
   auto walk = [&](auto& self, const GameObject* go) -> void {
     if (!includeInactive && !go->activeInHierarchy_) return;
-    for (T* t : go->GetComponents<T>()) out.push_back(t);
+    // Straight into `out`: a vector per visited object made a walk of a level template cost
+    // one allocation per object.
+    for (const auto& c : go->components_)
+      if (auto* t = detail::CachedCast<T>(c.get()); t && !c->destroyRequested_) out.push_back(t);
     for (Transform* child : go->transform_->children()) self(self, child->gameObject());
   };
   walk(walk, this);

@@ -31,6 +31,23 @@ bool Clamp(const Stellkit::AutoSaveS& data, const std::string& member, int& valu
   return true;
 }
 
+// Whether a cube of the level templates has an index of at least `stage`, walking no further
+// than the first such cube: a stored stage that is in range is found in the first template
+// with a jackpot row, so a sound save costs a short walk at start-up, not all eleven levels.
+bool SomeCubeReaches(const engine::GameObject* go, int stage) {
+  if (const JackpotCube* cube = go->GetComponent<JackpotCube>(); cube && cube->Index >= stage) return true;
+  for (const engine::Transform* child : go->transform()->children())
+    if (SomeCubeReaches(child->gameObject(), stage)) return true;
+  return false;
+}
+
+bool SomeCubeReaches(const LevelData* levels, int stage) {
+  if (!levels) return true;  // nothing to judge by: keep the value
+  for (const auto& level : levels->levelTemplates)
+    if (level && SomeCubeReaches(level->gameObject(), stage)) return true;
+  return false;
+}
+
 int HighestStage(const LevelData* levels) {
   int highest = -1;
   if (!levels) return highest;
@@ -47,9 +64,14 @@ int HighestStage(const LevelData* levels) {
 void Repair(GameData& data, const LevelData* levels) {
   bool changed = Clamp(data, "playerLevel", data.playerLevel, 0, kMaxPlayerLevel);
   changed |= Clamp(data, "currency", data.currency, 0, std::numeric_limits<int>::max());
-  const int highest = HighestStage(levels);
-  changed |=
-      Clamp(data, "jackpotStageIndex", data.jackpotStageIndex, 0, highest >= 0 ? highest : std::numeric_limits<int>::max());
+  // The whole walk for the highest stage only when the stored one is beyond every cube.
+  if (data.jackpotStageIndex > 0 && !SomeCubeReaches(levels, data.jackpotStageIndex)) {
+    const int highest = HighestStage(levels);
+    changed |=
+        Clamp(data, "jackpotStageIndex", data.jackpotStageIndex, 0, highest >= 0 ? highest : std::numeric_limits<int>::max());
+  } else {
+    changed |= Clamp(data, "jackpotStageIndex", data.jackpotStageIndex, 0, std::numeric_limits<int>::max());
+  }
   if (changed) data.Save();
 }
 
