@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineReset.h"
 #include "ManagerPool.h"
 #include "engine/Application.h"
 #include "engine/Assets.h"
@@ -78,17 +79,7 @@ class GameWorld {
   engine::HeadlessHost host{kDt};
 
  private:
-  static void Reset() {
-    engine::Tweens::KillAll();
-    engine::SceneManager::ResetAll();
-    engine::Assets::UnloadAll();
-    engine::Container::Current().Clear();
-    engine::Input::Reset();
-    engine::EventSystem::Reset();
-    engine::Audio::SetBackend(nullptr);
-    engine::Time::Reset();
-    engine::Time::timeScale = 1.0f;
-  }
+  static void Reset() { benchutil::ResetEngine(); }
   fs::path dir_;
 };
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "EngineReset.h"
 #include "VirtualDisplay.h"
 #include "engine/Application.h"
 #include "engine/Assets.h"
@@ -39,17 +40,7 @@ using engine::window::ThreadCpuMs;
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kFrames = 600;
 
-void ResetEngine() {
-  engine::Tweens::KillAll();
-  engine::SceneManager::ResetAll();
-  engine::Assets::UnloadAll();
-  engine::Container::Current().Clear();
-  engine::Input::Reset();
-  engine::EventSystem::Reset();
-  engine::Audio::SetBackend(nullptr);
-  engine::Time::Reset();
-  engine::Time::timeScale = 1.0f;
-}
+using benchutil::ResetEngine;
 
 // A fresh engine on the game's assets and a private save folder, as a first start would have.
 class Level {
