@@ -8,8 +8,8 @@ std::string GateLabel::Describe(GateType type, GatePositiveOrNegative sign, bool
   if (locked) return "LOCKED: NO EFFECT";
   const bool good = sign == GatePositiveOrNegative::Positive;
   switch (type) {
-    case GateType::FireRate: return good ? "FASTER SHOTS" : "SLOWER SHOTS: SHOOT IT!";
-    case GateType::Range: return good ? "LONGER RANGE" : "SHORTER RANGE: SHOOT IT!";
+    case GateType::FireRate: return good ? "FASTER SHOTS" : "SLOWER: SHOOT IT!";
+    case GateType::Range: return good ? "LONGER RANGE" : "SHORTER: SHOOT IT!";
     case GateType::SocketPower: return "STRONGER BUTTONS";
   }
   return {};

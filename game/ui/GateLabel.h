@@ -1,6 +1,6 @@
 #pragma once
-// A line on a gate that tells a new player what passing it does ("FASTER SHOTS", "SHORTER
-// RANGE · SHOOT IT"). It follows the gate's sign, so a red gate shot green says so at once.
+// A line on a gate that tells a new player what passing it does ("FASTER SHOTS", "SHORTER:
+// SHOOT IT!"), short enough for two gates side by side. It follows the gate's sign, so a red gate shot green says so at once.
 // Without a gate it shows its own fixed text (the middle area, which is no gate).
 #include <string>
 

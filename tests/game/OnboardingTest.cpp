@@ -53,9 +53,9 @@ TEST(GateLabelText, SaysWhatPassingDoesBySignAndLock) {
     const char* text;
   } cases[] = {
       {GateType::FireRate, P::Positive, false, "FASTER SHOTS"},
-      {GateType::FireRate, P::Negative, false, "SLOWER SHOTS: SHOOT IT!"},
+      {GateType::FireRate, P::Negative, false, "SLOWER: SHOOT IT!"},
       {GateType::Range, P::Positive, false, "LONGER RANGE"},
-      {GateType::Range, P::Negative, false, "SHORTER RANGE: SHOOT IT!"},
+      {GateType::Range, P::Negative, false, "SHORTER: SHOOT IT!"},
       {GateType::SocketPower, P::Negative, false, "STRONGER BUTTONS"},
       {GateType::Range, P::Positive, true, "LOCKED: NO EFFECT"},
   };
