@@ -8,6 +8,7 @@ ENGINE_REGISTER_TYPE(HighScoreSign)
 
 void HighScoreSign::SetScoreText(float score) {
   if (ScoreText) ScoreText->text = engine::FormatFloat(MultiplayValue * score) + " M";
+  if (BestText) BestText->text = kBestLabel;
 }
 
 }  // namespace Project::Zarnick

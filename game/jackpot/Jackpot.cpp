@@ -57,6 +57,7 @@ void Jackpot::ShowSign(bool show) {
 }
 
 void Jackpot::OnLevelLoadAndCalculateHighScore() {
+  if (RowCaption) RowCaption->text = kRowCaption;
   if (!GameData) return;
   const int stored = GameData->jackpotStageIndex;
   if (stored == 0) {

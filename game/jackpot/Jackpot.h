@@ -15,11 +15,15 @@ namespace Project::Zarnick {
 class PlayerTrigger;
 
 class Jackpot : public engine::MonoBehaviour {
-  ENGINE_COMPONENT(Jackpot, engine::MonoBehaviour, GameData, HighScoreSign, XPos)
+  ENGINE_COMPONENT(Jackpot, engine::MonoBehaviour, GameData, HighScoreSign, RowCaption, XPos)
 
   engine::Ref<Project::Zarnick::GameData> GameData;
   engine::Ref<Project::Zarnick::HighScoreSign> HighScoreSign;
   int currentHighScoreIndex = 0;
+  // The line in front of the row that tells a new player what the numbers on the cubes mean;
+  // shown on every load, with or without a best stage.
+  engine::Ref<engine::Text> RowCaption;
+  static constexpr const char* kRowCaption = "BREAK CUBES: EACH ONE PAYS";
   float XPos = 0.0f;  // world x of the sign placed at level load
   std::vector<engine::Ref<JackpotCube>> JackpotCubes;
   engine::Ref<JackpotCube> jackpotCube;  // where the sign went at level load

@@ -97,7 +97,9 @@ class JackpotTest : public ShootTest {
     auto* sign = signGo->AddComponent<HighScoreSign>();
     sign->MultiplayValue = multiplay;
     sign->ScoreText = GameObject::Create("Score", signGo->transform())->AddComponent<engine::Text>();
+    sign->BestText = GameObject::Create("Best", signGo->transform())->AddComponent<engine::Text>();
     auto* row = go->AddComponent<Jackpot>();
+    row->RowCaption = GameObject::Create("RowCaption", go->transform())->AddComponent<engine::Text>();
     row->GameData = data;
     row->HighScoreSign = sign;
     row->XPos = 2.5f;
@@ -144,6 +146,9 @@ TEST_F(JackpotTest, NoStageYetHidesTheSignAndTheFirstRunStoresTheStageReached) {
     Jackpot* row = MakeRow(5);
     Signals::GameSignal::OnLevelLoadAndCalculateHighScore().Raise();
     EXPECT_FALSE(Shown(row->HighScoreSign));
+    // A new player has no best yet, yet the row still says what its numbers are.
+    EXPECT_EQ(row->RowCaption->text, "BREAK CUBES: EACH ONE PAYS");
+    EXPECT_TRUE(Shown(row->RowCaption));
 
     JackpotCube* cube = row->JackpotCubes[static_cast<size_t>(c.reached)];
     Signals::GameSignal::OnSetTriggerJackpotHandIndex().Raise(cube->transform(), c.reached);
@@ -154,6 +159,7 @@ TEST_F(JackpotTest, NoStageYetHidesTheSignAndTheFirstRunStoresTheStageReached) {
     EXPECT_EQ(Shown(row->HighScoreSign), c.signShown);
     if (c.signShown) {
       EXPECT_EQ(row->HighScoreSign->ScoreText->text, std::to_string(c.reached + 1) + " M");
+      EXPECT_EQ(row->HighScoreSign->BestText->text, "BEST");
       engine::Transform* sign = row->HighScoreSign->transform();
       EXPECT_EQ(sign->position(), glm::vec3(0, 3.5f, cube->transform()->position().z + 1));
       host.RunFrames(20);  // drops onto the road in 0.25 s
@@ -170,6 +176,8 @@ TEST_F(JackpotTest, StoredStageMarksItsCubeAtLoadAndOnlyALargerStageIsStored) {
   engine::Transform* sign = row->HighScoreSign->transform();
   ASSERT_TRUE(Shown(row->HighScoreSign));
   EXPECT_EQ(row->HighScoreSign->ScoreText->text, "6 M");
+  EXPECT_EQ(row->HighScoreSign->BestText->text, "BEST");
+  EXPECT_EQ(row->RowCaption->text, "BREAK CUBES: EACH ONE PAYS");
   EXPECT_EQ(row->jackpotCube.get(), row->JackpotCubes[2].get());
   EXPECT_EQ(sign->position(), glm::vec3(2.5f, 5, 17));
   host.RunFrames(10);
