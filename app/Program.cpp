@@ -394,7 +394,11 @@ int Run(int argc, char** argv) {
   while (!engine::Application::QuitRequested()) host.Step();
   engine::Engine::RemoveStageHook(turn);
   ReportStopSignal();
-  const int code = session->Finish(wallSeconds());
+  int code = session->Finish(wallSeconds());
+  if (const std::string& problem = Project::Zarnick::StopProblem(); !problem.empty()) {
+    std::fprintf(stderr, "zarnick: %s\n", problem.c_str());
+    code = 1;
+  }
   Project::Zarnick::ShutdownGame();
   return code;
 }

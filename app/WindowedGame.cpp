@@ -130,6 +130,10 @@ int RunWindowed(const WindowedSettings& settings, const Project::Zarnick::BootSe
   scripted.reset();
   if (code == 0 && settings.afterRun) settings.afterRun();
   if (code != 0) std::fprintf(stderr, "zarnick: %s\n", window->error().c_str());
+  if (const std::string& problem = Project::Zarnick::StopProblem(); code == 0 && !problem.empty()) {
+    std::fprintf(stderr, "zarnick: %s\n", problem.c_str());
+    code = 1;
+  }
   Project::Zarnick::ShutdownGame();
   window.reset();
   return code;
