@@ -45,6 +45,11 @@ std::string LevelData::PlayProblem(const LevelData* list, int index) {
   if (list->levelTemplates.empty()) return label + ": levelTemplates: the list holds no level template" + Because(label);
   auto problem = [&](size_t i) {
     const std::string member = "levelTemplates[" + std::to_string(i) + "]";
+    // A template that did not build said so in one line naming the list, the member and why.
+    const std::string& where = list->levelTemplates[i].where();
+    if (!where.empty())
+      for (const std::string& e : engine::Assets::Errors())
+        if (e.starts_with(where + ": the template")) return e;
     return label + ": " + member + ": the level template did not load" + Because(member);
   };
   for (size_t i = 0; i < list->levelTemplates.size(); ++i) {
