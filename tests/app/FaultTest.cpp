@@ -297,7 +297,9 @@ TEST_F(FaultTest, ALevelThatDoesNotBuildWhenItComesUpEndsTheRunWithItsReason) {
     for (const char* word : {"data/LevelData.json", "levelTemplates[1]", "Level_1.json", "not valid JSON"})
       EXPECT_NE(last.find(word), std::string::npos) << word << " in: " << o.err;
     const json j = Summary(o.out);
-    if (!j.is_discarded()) EXPECT_EQ(j["levels"], 1) << o.out;
+    if (!j.is_discarded()) {
+      EXPECT_EQ(j["levels"], 1) << o.out;
+    }
     const json saved = json::parse(ReadAll(fs::path(data) / "QuorSave" / "GameData.json"), nullptr, false);
     ASSERT_FALSE(saved.is_discarded());
     EXPECT_EQ(saved["playerLevel"], 1) << "the tutorial was won and saved";
