@@ -130,7 +130,8 @@ int RunWindowed(const WindowedSettings& settings, const Project::Zarnick::BootSe
   scripted.reset();
   if (code == 0 && settings.afterRun) settings.afterRun();
   if (code != 0) std::fprintf(stderr, "zarnick: %s\n", window->error().c_str());
-  if (const std::string& problem = Project::Zarnick::StopProblem(); code == 0 && !problem.empty()) {
+  // A player's game says why it ended itself here; a scripted run's summary says it.
+  if (const std::string& problem = Project::Zarnick::StopProblem(); code == 0 && !problem.empty() && !settings.afterRun) {
     std::fprintf(stderr, "zarnick: %s\n", problem.c_str());
     code = 1;
   }

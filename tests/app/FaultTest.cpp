@@ -298,7 +298,8 @@ TEST_F(FaultTest, ALevelThatDoesNotBuildWhenItComesUpEndsTheRunWithItsReason) {
       EXPECT_NE(last.find(word), std::string::npos) << word << " in: " << o.err;
     const json j = Summary(o.out);
     if (!j.is_discarded()) {
-      EXPECT_EQ(j["levels"], 1) << o.out;
+      EXPECT_FALSE(j["ok"].get<bool>()) << o.out;
+      EXPECT_NE(j.value("failure", "").find("Level_1.json"), std::string::npos) << o.out;
     }
     const json saved = json::parse(ReadAll(fs::path(data) / "QuorSave" / "GameData.json"), nullptr, false);
     ASSERT_FALSE(saved.is_discarded());
