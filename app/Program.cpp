@@ -364,7 +364,10 @@ int Run(int argc, char** argv) {
     if (session) {
       window.beforeFrame = [&session] { session->BeforeFrame(); };
       if (!opt.replay.empty()) window.size = {replay.screenWidth, replay.screenHeight};
-      window.afterRun = [&] { code = session->Finish(wallSeconds()); };
+      window.afterRun = [&] {
+        if (const std::string& problem = Project::Zarnick::StopProblem(); !problem.empty()) session->Fail(problem);
+        code = session->Finish(wallSeconds());
+      };
     }
     int hostCode = RunWindowed(window, boot);
     ReportStopSignal();
@@ -394,6 +397,7 @@ int Run(int argc, char** argv) {
   while (!engine::Application::QuitRequested()) host.Step();
   engine::Engine::RemoveStageHook(turn);
   ReportStopSignal();
+  if (const std::string& problem = Project::Zarnick::StopProblem(); !problem.empty()) session->Fail(problem);
   const int code = session->Finish(wallSeconds());
   Project::Zarnick::ShutdownGame();
   return code;

@@ -130,6 +130,11 @@ int RunWindowed(const WindowedSettings& settings, const Project::Zarnick::BootSe
   scripted.reset();
   if (code == 0 && settings.afterRun) settings.afterRun();
   if (code != 0) std::fprintf(stderr, "zarnick: %s\n", window->error().c_str());
+  // A player's game says why it ended itself here; a scripted run's summary says it.
+  if (const std::string& problem = Project::Zarnick::StopProblem(); code == 0 && !problem.empty() && !settings.afterRun) {
+    std::fprintf(stderr, "zarnick: %s\n", problem.c_str());
+    code = 1;
+  }
   Project::Zarnick::ShutdownGame();
   window.reset();
   return code;

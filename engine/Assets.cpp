@@ -604,6 +604,7 @@ bool Assets::LoadScene(std::string_view name) {
 std::string Assets::FileLabel(const fs::path& file) { return Label(file); }
 
 const std::vector<std::string>& Assets::Errors() { return St().errors; }
+void Assets::ReportError(const std::string& line) { Report(line); }
 void Assets::ClearErrors() { St().errors.clear(); }
 
 void Assets::UnloadAll() {

@@ -75,6 +75,8 @@ class Assets {
   static Json ReadJsonFile(const std::filesystem::path& file, std::string* error = nullptr);
 
   static const std::vector<std::string>& Errors();
+  // Adds a load error (one line naming the file and member) to Errors() and logs it.
+  static void ReportError(const std::string& line);
   static void ClearErrors();
   static void UnloadAll();  // forgets templates and data assets (tests)
   static std::vector<DataAsset*> LoadedDataAssets();

@@ -27,6 +27,7 @@ struct SceneAccess {
   static std::vector<std::unique_ptr<GameObject>>& objects(Scene* s) { return s->objects_; }
   static void attach(Transform* t, Transform* parent) { t->AttachTo(parent); }
   static std::vector<Transform*>& children(Transform* t) { return t->children_; }
+  static Transform*& parent(Transform* t) { return t->parent_; }
 };
 
 namespace {
@@ -510,11 +511,13 @@ void SceneManager::DestroyImmediate(Object* object) {
       auto owned = Release(g);
       if (owned) doomed.push_back(std::move(owned));
     }
-    // Children first, so no transform outlives its parent's child list.
-    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
-      Transform* t = (*it)->transform();
+    // No transform may point at a freed parent or child. The subtree goes whole (its root is
+    // detached above), so its links are cut in place: a detach would search each parent's
+    // child list and tell the dying components of a parent change.
+    for (const auto& g : doomed) {
+      Transform* t = g->transform();
       SceneAccess::children(t).clear();
-      SceneAccess::attach(t, nullptr);
+      SceneAccess::parent(t) = nullptr;
     }
     doomed.clear();
     return;

@@ -56,6 +56,10 @@ void Session::Stop(std::string failure) {
   engine::Application::Quit();
 }
 
+void Session::Fail(std::string failure) {
+  if (failure_.empty()) failure_ = std::move(failure);
+}
+
 void Session::BeforeFrame() {
   if (stopping_) return;
   watch_.Observe(frame_);

@@ -41,6 +41,8 @@ class Session {
   int Finish(double wallSeconds);
 
   int64_t framesRun() const { return frame_; }
+  // The game ended itself for this reason (a level that did not build): the run failed.
+  void Fail(std::string failure);
 
  private:
   void PrintLevel(const LevelReport& r);

@@ -22,7 +22,8 @@ bool BootGame(const BootSettings& settings, std::string& error) {
   }
   // A game without a level would wait for ever for its first run; it does not start instead.
   if (const GameManager* gm = engine::FindObjectOfType<GameManager>(); gm && !gm->TestLevel) {
-    if (std::string problem = LevelData::PlayProblem(gm->levelData.get()); !problem.empty()) {
+    // The first level is built here, where the first frame would build it anyway.
+    if (std::string problem = LevelData::PlayProblem(gm->levelData.get(), gm->PlannedLevelIndex()); !problem.empty()) {
       error = problem;
       return false;
     }
@@ -30,6 +31,8 @@ bool BootGame(const BootSettings& settings, std::string& error) {
   Application::RunStartupHooks(StartupMoment::AfterSceneLoad);
   return true;
 }
+
+const std::string& StopProblem() { return GameManager::stopProblem; }
 
 void ShutdownGame() {
   engine::SceneManager::ResetAll();

@@ -21,6 +21,9 @@ struct BootSettings {
 // False, with a message naming the scene and the asset folder, when the first scene cannot be
 // built; the moments before it have run, so ShutdownGame is still the way out.
 bool BootGame(const BootSettings& settings, std::string& error);
+// Why the game ended itself during play (a level that did not build when it came up); empty
+// when it did not. The host reports it and exits with an error.
+const std::string& StopProblem();
 // Destroys every scene object and forgets the assets, before the process's static tables go.
 void ShutdownGame();
 

@@ -1,7 +1,6 @@
 #include "flow/GameManager.h"
 
-#include <algorithm>
-
+#include "engine/Application.h"
 #include "engine/Container.h"
 #include "engine/SceneManager.h"
 #include "flow/SaveRepair.h"
@@ -13,6 +12,7 @@ ENGINE_REGISTER_TYPE(GameManager)
 
 void GameManager::Awake() {
   instance = this;
+  stopProblem.clear();
   // The asset loaded itself when it was enabled; read the file again over those values.
   if (gameData) {
     gameData->GameStartLoad();
@@ -26,17 +26,20 @@ void GameManager::OnDisable() { Signals::GameSignal::OnNextLevel().RemoveListene
 
 void GameManager::Start() { LoadLevel(); }
 
+int GameManager::PlannedLevelIndex() const {
+  if (!levelData || !gameData) return -1;
+  return levelData->IndexFor(gameData->playerLevel, gameData->useTutorial);
+}
+
 int GameManager::CurrentLevelIndex() {
-  const int count = levelData ? static_cast<int>(levelData->levelTemplates.size()) : 0;
-  if (count == 0 || !gameData) return -1;
-  int index = gameData->playerLevel % count;
-  if (index == 0 && !gameData->useTutorial) {
+  const int index = PlannedLevelIndex();
+  if (index < 0) return index;
+  const int count = static_cast<int>(levelData->levelTemplates.size());
+  if (gameData->playerLevel % count == 0 && !gameData->useTutorial) {
     gameData->playerLevel = GameData::Added(gameData->playerLevel, 1);
     gameData->Save();
-    index = 1;
   }
-  // A single-template list cannot skip the tutorial; play what there is.
-  return std::min(index, count - 1);
+  return index;
 }
 
 void GameManager::LoadLevel() {
@@ -53,6 +56,11 @@ void GameManager::LoadLevel() {
       // The level's components take the scene's single instances before their first start step.
       for (auto* c : copy->GetComponentsInChildren<engine::Component>(true)) engine::Container::Current().Inject(*c);
       cLevel = copy->GetComponent<LevelEntity>();
+    } else if (index >= 0) {
+      // The template did not build (reported when it was asked for). Without a level no run
+      // begins, so the game ends here with the reason; the progress is saved as it stands.
+      stopProblem = LevelData::PlayProblem(levelData.get(), index);
+      engine::Application::Quit();
     }
   }
   Signals::GameSignal::OnLevelLoadAndCalculateHighScore().Raise();

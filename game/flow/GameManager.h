@@ -4,6 +4,8 @@
 // The level index is playerLevel mod the number of templates. Template 0 is the tutorial:
 // once it has been won, a cycle that comes back to it skips one level number and plays
 // template 1 instead.
+#include <string>
+
 #include "engine/Component.h"
 #include "flow/GameData.h"
 #include "flow/LevelData.h"
@@ -15,6 +17,9 @@ class GameManager : public engine::MonoBehaviour {
   ENGINE_COMPONENT(GameManager, engine::MonoBehaviour, gameData, levelData, cLevel, IncomeParameter, TestLevel)
 
   static inline engine::Ref<GameManager> instance;
+  // Why the game ended itself (a level template that did not build when it was to be played);
+  // empty otherwise. The program reports it and exits with an error.
+  static inline std::string stopProblem;
 
   engine::Ref<GameData> gameData;
   engine::Ref<LevelData> levelData;
@@ -35,6 +40,8 @@ class GameManager : public engine::MonoBehaviour {
 
   // The template index for the saved level; applies (and saves) the tutorial skip.
   int CurrentLevelIndex();
+  // The same index without changing the save; -1 without a list or save.
+  int PlannedLevelIndex() const;
 };
 
 }  // namespace Project::Zarnick

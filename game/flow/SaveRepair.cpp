@@ -31,9 +31,8 @@ bool Clamp(const Stellkit::AutoSaveS& data, const std::string& member, int& valu
   return true;
 }
 
-// Whether a cube of the level templates has an index of at least `stage`, walking no further
-// than the first such cube: a stored stage that is in range is found in the first template
-// with a jackpot row, so a sound save costs a short walk at start-up, not all eleven levels.
+// Whether a cube under `go` has an index of at least `stage`, walking no further than the
+// first such cube.
 bool SomeCubeReaches(const engine::GameObject* go, int stage) {
   if (const JackpotCube* cube = go->GetComponent<JackpotCube>(); cube && cube->Index >= stage) return true;
   for (const engine::Transform* child : go->transform()->children())
@@ -41,17 +40,30 @@ bool SomeCubeReaches(const engine::GameObject* go, int stage) {
   return false;
 }
 
-bool SomeCubeReaches(const LevelData* levels, int stage) {
+// Whether a cube of the level templates reaches `stage`. Templates are built when first asked
+// for, so the walk starts with the one about to be played (built for the first frame anyway)
+// and the ones already built; a stored stage that is in range is found there (every level ends
+// in the same jackpot row), and only a stage beyond them builds the others, one at a time.
+bool SomeCubeReaches(const LevelData* levels, int stage, int playing) {
   if (!levels) return true;  // nothing to judge by: keep the value
-  for (const auto& level : levels->levelTemplates)
-    if (level && SomeCubeReaches(level->gameObject(), stage)) return true;
+  const auto& list = levels->levelTemplates;
+  auto reaches = [&](size_t i) {
+    const LevelEntity* level = list[i].get();
+    return level && SomeCubeReaches(level->gameObject(), stage);
+  };
+  if (playing >= 0 && static_cast<size_t>(playing) < list.size() && reaches(static_cast<size_t>(playing))) return true;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (static_cast<int>(i) != playing && list[i].loaded() && reaches(i)) return true;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (static_cast<int>(i) != playing && !list[i].loaded() && reaches(i)) return true;
   return false;
 }
 
 int HighestStage(const LevelData* levels) {
   int highest = -1;
   if (!levels) return highest;
-  for (const auto& level : levels->levelTemplates) {
+  for (const auto& link : levels->levelTemplates) {
+    const LevelEntity* level = link.get();
     if (!level) continue;
     for (const JackpotCube* cube : level->gameObject()->GetComponentsInChildren<JackpotCube>(true))
       highest = std::max(highest, cube->Index);
@@ -65,7 +77,8 @@ void Repair(GameData& data, const LevelData* levels) {
   bool changed = Clamp(data, "playerLevel", data.playerLevel, 0, kMaxPlayerLevel);
   changed |= Clamp(data, "currency", data.currency, 0, std::numeric_limits<int>::max());
   // The whole walk for the highest stage only when the stored one is beyond every cube.
-  if (data.jackpotStageIndex > 0 && !SomeCubeReaches(levels, data.jackpotStageIndex)) {
+  const int playing = levels ? levels->IndexFor(data.playerLevel, data.useTutorial) : -1;
+  if (data.jackpotStageIndex > 0 && !SomeCubeReaches(levels, data.jackpotStageIndex, playing)) {
     const int highest = HighestStage(levels);
     changed |=
         Clamp(data, "jackpotStageIndex", data.jackpotStageIndex, 0, highest >= 0 ? highest : std::numeric_limits<int>::max());

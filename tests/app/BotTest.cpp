@@ -54,6 +54,26 @@ TEST_F(BotTest, TwoRunsWithOneSeedGiveTheSameSummaryAndTheSameSaves) {
   EXPECT_FALSE(Saves(dir / "a").empty());
 }
 
+// The saves on disk at exit are the whole progress: a second run on them goes on where the first
+// ended, with the level after the last one won (built when it comes up) and the money kept.
+TEST_F(BotTest, ASecondRunGoesOnFromTheSavesOfTheFirst) {
+  const std::string data = (dir / "returning").string();
+  Outcome first = Run({"--headless", "--levels", "2", "--seed", "7", "--json", "--data-dir", data});
+  ASSERT_EQ(first.code, 0) << first.err;
+  const std::map<std::string, std::string> saved = Saves(data);
+  Outcome second = Run({"--headless", "--levels", "1", "--seed", "7", "--json", "--data-dir", data});
+  ASSERT_EQ(second.code, 0) << second.err;
+  const json a = Comparable(first.out), b = Comparable(second.out);
+  ASSERT_EQ(b["perLevel"].size(), 1u);
+  EXPECT_EQ(b["perLevel"][0]["level"], 3);
+  EXPECT_NE(second.err.find("level 3 (Level_2)"), std::string::npos) << second.err;
+  EXPECT_EQ(b["currencyStart"], a["currencyEnd"]);
+  const json game = json::parse(saved.at("GameData.json"), nullptr, false);
+  ASSERT_FALSE(game.is_discarded());
+  EXPECT_EQ(game["playerLevel"], 2);
+  EXPECT_EQ(game["currency"], a["currencyEnd"]);
+}
+
 TEST_F(BotTest, ARecordedRunReplaysToTheSameSavesAndChecksum) {
   const std::string record = (dir / "run.rec").string();
   Outcome played =

@@ -277,6 +277,36 @@ TEST_F(FaultTest, ADamagedLevelListEndsTheRunWithAnErrorNamingTheFile) {
   }
 }
 
+// A level is built when it comes up, so a broken one past the first is found in play: the game
+// ends there with a line naming the list, the member and the file, the levels before it played
+// and saved.
+TEST_F(FaultTest, ALevelThatDoesNotBuildWhenItComesUpEndsTheRunWithItsReason) {
+  const fs::path assets = DamagedAssets(dir / "assets", [](const fs::path& a) {
+    const fs::path level = a / "prefabs" / "levels" / "Level_1.json";
+    const std::string text = ReadAll(level);
+    Write(level, text.substr(0, text.size() / 2));
+  });
+  // Headless only: the windowed bot is paced to real time, and a level takes tens of seconds.
+  {
+    const std::string data = DataDir();
+    Outcome o = Run({"--headless", "--levels", "3", "--json", "--assets", assets.string(), "--data-dir", data});
+    EXPECT_EQ(o.code, 1) << o.err;
+    const size_t at = o.err.rfind("zarnick: ");
+    ASSERT_NE(at, std::string::npos) << o.err;
+    const std::string last = o.err.substr(at);
+    for (const char* word : {"data/LevelData.json", "levelTemplates[1]", "Level_1.json", "not valid JSON"})
+      EXPECT_NE(last.find(word), std::string::npos) << word << " in: " << o.err;
+    const json j = Summary(o.out);
+    if (!j.is_discarded()) {
+      EXPECT_FALSE(j["ok"].get<bool>()) << o.out;
+      EXPECT_NE(j.value("failure", "").find("Level_1.json"), std::string::npos) << o.out;
+    }
+    const json saved = json::parse(ReadAll(fs::path(data) / "QuorSave" / "GameData.json"), nullptr, false);
+    ASSERT_FALSE(saved.is_discarded());
+    EXPECT_EQ(saved["playerLevel"], 1) << "the tutorial was won and saved";
+  }
+}
+
 TEST_F(FaultTest, ValidateChecksEveryFileTheGameLoads) {
   struct Case {
     const char* what;

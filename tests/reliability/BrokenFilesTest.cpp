@@ -292,6 +292,9 @@ TEST_F(BrokenAssets, EachDamagedLevelOrDataFileGetsALineNamingItAndNothingCrashe
     ASSERT_TRUE(engine::Assets::LoadScene("Main"));
     engine::HeadlessHost host(1.0f / 60.0f);
     host.RunFrames(30);
+    // A level is built when it comes up in play; ask for each, as the level cycle would.
+    if (auto* levels = engine::Assets::Get<LevelData>("LevelData"))
+      for (const auto& level : levels->levelTemplates) (void)level.get();
     RestorePermissions(assets);
 
     const auto complaints = Complaints(log, false);
