@@ -47,7 +47,8 @@ void MoveUpText::Update() {
 
   if (fading_) {
     fadeAge_ += engine::Time::deltaTime;
-    if (engine::Text* text = TargetText.get()) text->color.a = fadeAge_ + kSlack >= kFadeTime ? 0.0f : 1.0f - fadeAge_ / kFadeTime;
+    if (engine::Text* text = TargetText.get())
+      text->color.a = fadeAge_ + kSlack >= kFadeTime ? 0.0f : 1.0f - fadeAge_ / kFadeTime;
   } else if (realAge_ + kSlack >= kFadeDelay) {
     fading_ = true;  // fades from the next frame on, as a tween started now would
   }
