@@ -18,6 +18,7 @@
 
 #include "EngineReset.h"
 #include "ManagerPool.h"
+#include "bench/AllocCounter.h"
 #include "engine/Application.h"
 #include "engine/Assets.h"
 #include "engine/Container.h"
@@ -198,7 +199,11 @@ void BM_StressFrame(benchmark::State& state) {
     state.SkipWithError(what.c_str());
     return;
   }
+  const bench::AllocationScope allocations;
   for ([[maybe_unused]] auto _ : state) world.host.Step();
+  // For information: what the frame still allocates (the presses' tweens and their callbacks).
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(allocations.Count()) / static_cast<double>(state.iterations()));
   auto [f, p] = count();
   state.counters["flying"] = benchmark::Counter(f);
   state.counters["pressing"] = benchmark::Counter(p);

@@ -48,54 +48,70 @@ void ParticleSystem::OnDisable() {
 
 void ParticleSystem::Update() { Simulate(useUnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime); }
 
-std::vector<ParticleSystem*> ParticleSystem::Targets(bool withChildren) {
-  if (!withChildren || !gameObject()) return {this};
-  return gameObject()->GetComponentsInChildren<ParticleSystem>(true);
+template <class F>
+void ParticleSystem::ForEachTarget(bool withChildren, F&& fn) {
+  if (!withChildren || !gameObject()) {
+    fn(this);
+    return;
+  }
+  for (ParticleSystem* p : gameObject()->GetComponentsInChildren<ParticleSystem>(true)) fn(p);
 }
 
 void ParticleSystem::Play(bool withChildren) {
-  for (ParticleSystem* p : Targets(withChildren)) {
+  ForEachTarget(withChildren, [](ParticleSystem* p) {
     if (p->paused_) {
       p->paused_ = false;
-      continue;
+      return;
     }
-    if (p->emitting_) continue;
+    if (p->emitting_) return;
     p->rng_.seed(p->autoRandomSeed ? static_cast<uint32_t>(Random::Engine()()) : p->randomSeed);
     p->time_ = 0;
     p->delayLeft_ = std::max(p->startDelay, 0.0f);
     p->rateCarry_ = 0;
     p->emitting_ = p->running_ = true;
-  }
+  });
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
-  for (ParticleSystem* p : Targets(withChildren)) {
+  ForEachTarget(withChildren, [behavior](ParticleSystem* p) {
     p->emitting_ = false;
     p->paused_ = false;
     if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) {
       p->particles_.clear();
       p->running_ = false;
     }
-  }
+  });
 }
 
 void ParticleSystem::Pause(bool withChildren) {
-  for (ParticleSystem* p : Targets(withChildren))
+  ForEachTarget(withChildren, [](ParticleSystem* p) {
     if (p->isPlaying()) p->paused_ = true;
+  });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-  for (ParticleSystem* p : Targets(withChildren)) p->particles_.clear();
+  ForEachTarget(withChildren, [](ParticleSystem* p) { p->particles_.clear(); });
 }
 
 float ParticleSystem::Random01() { return static_cast<float>(rng_() >> 8) / static_cast<float>(1u << 24); }
 
 void ParticleSystem::Emit(int count) {
-  for (int i = 0; i < count; ++i) EmitOne();
-  if (count > 0) running_ = true;
+  if (count <= 0) return;
+  running_ = true;
+  // A trail emits a particle or two per frame from a moving object: its pose is computed once
+  // per batch, not once per particle.
+  glm::mat4 toWorld(1.0f);
+  glm::quat turn(1, 0, 0, 0);
+  const bool world = simulationSpace == ParticleSystemSimulationSpace::World && gameObject();
+  if (world) {
+    const Transform* t = transform();
+    toWorld = t->localToWorldMatrix();
+    turn = t->rotation();
+  }
+  for (int i = 0; i < count; ++i) EmitOne(world ? &toWorld : nullptr, turn);
 }
 
-void ParticleSystem::EmitOne() {
+void ParticleSystem::EmitOne(const glm::mat4* toWorld, const glm::quat& turn) {
   if (static_cast<int>(particles_.size()) >= std::max(maxParticles, 0)) return;
   glm::vec3 pos(0.0f), dir(0, 0, 1);
   auto unitVector = [&] {
@@ -130,10 +146,9 @@ void ParticleSystem::EmitOne() {
   p.startColor = p.color = startColor;
   p.position = pos;
   p.velocity = dir * speed;
-  if (simulationSpace == ParticleSystemSimulationSpace::World && gameObject()) {
-    const Transform* t = transform();
-    p.position = t->TransformPoint(pos);
-    p.velocity = t->rotation() * p.velocity;
+  if (toWorld) {
+    p.position = glm::vec3(*toWorld * glm::vec4(pos, 1.0f));
+    p.velocity = turn * p.velocity;
   }
   particles_.push_back(p);
 }
@@ -156,7 +171,7 @@ void ParticleSystem::Simulate(float dt) {
   // Move the living first: particles born in this step start at age 0.
   const glm::vec3 gravity = kGravity * gravityModifier;
   glm::vec3 g = gravity;
-  if (simulationSpace == ParticleSystemSimulationSpace::Local && gameObject())
+  if (gravityModifier != 0.0f && simulationSpace == ParticleSystemSimulationSpace::Local && gameObject())
     g = glm::inverse(transform()->rotation()) * gravity;
   for (Particle& p : particles_) {
     p.age += dt;

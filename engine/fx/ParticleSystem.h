@@ -18,6 +18,7 @@
 //    "startColor": [1, 0.8, 0.2, 1], "bursts": [{"time": 0, "count": 12}],
 //    "shape": "Sphere", "shapeRadius": 0.2, "colorOverLifetime": true, "endColor": [1, 1, 1, 0]}}
 #include <cstdint>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -112,9 +113,13 @@ class ParticleSystem : public Behaviour {
   void Update() override;
 
  private:
-  std::vector<ParticleSystem*> Targets(bool withChildren);
+  // Calls fn on this system, or on it and every system under it; the plain case (every
+  // enable and disable of a pooled trail) allocates nothing.
+  template <class F>
+  void ForEachTarget(bool withChildren, F&& fn);
   void EmitInterval(float from, float to);
-  void EmitOne();
+  // `toWorld`/`turn`: the world pose of the system, taken once per batch (world space only).
+  void EmitOne(const glm::mat4* toWorld, const glm::quat& turn);
   float Random01();
   float RandomIn(glm::vec2 range) { return range.x + (range.y - range.x) * Random01(); }
 

@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/StructureVersion.h"
+#include "engine/Time.h"
 #include "engine/camera/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -145,12 +146,31 @@ void Canvas::Unlist() {
   if (++holes_ > 64 && holes_ * 2 > list.size()) CloseHoles();
 }
 
-Canvas::~Canvas() { Unlist(); }  // scenes torn down without disabling
+std::vector<Canvas*>& Canvas::Watched() {
+  static auto* list = new std::vector<Canvas*>();  // never freed, as List()
+  return *list;
+}
+
+void Canvas::Unwatch() {
+  if (!watched_) return;
+  std::erase(Watched(), this);
+  watched_ = false;
+}
+
+Canvas::~Canvas() {  // scenes torn down without disabling
+  Unlist();
+  Unwatch();
+}
 
 void Canvas::OnEnable() {
   if (slot_ == kNoSlot) {
     slot_ = List().size();
     List().push_back(this);
+  }
+  watchUntil_ = Time::frameCount + 1;
+  if (!watched_) {
+    watched_ = true;
+    Watched().push_back(this);
   }
   // The canvases at and below this one may have changed between root and element.
   QueueCanvases(transform());
@@ -160,6 +180,7 @@ void Canvas::OnEnable() {
 
 void Canvas::OnDisable() {
   Unlist();
+  Unwatch();
   QueueCanvases(transform());
 }
 
@@ -236,15 +257,20 @@ void Canvas::UpdateCanvases() {
   // checked against it each pass. A canvas's own mode and rectangle are compared with its last
   // layout too (canvases are set up in code right after they are made); the elements inside
   // say when they change.
-  for (Canvas* c : List()) {
-    RectTransform* rt = c ? c->rect_.get() : nullptr;
-    if (!rt || rt->dirty()) continue;
-    if (c->renderMode == RenderMode::ScreenSpaceOverlay && c->isRootCanvas()) {
-      if (c->FitToScreen()) rt->SetDirty();
-    } else if (c->renderMode != c->laidMode_ || rt->FieldsChanged()) {
-      rt->SetDirty();
+  std::vector<Canvas*>& watched = Watched();
+  size_t kept = 0;
+  for (Canvas* c : watched) {
+    if (RectTransform* rt = c->rect_.get(); rt && !rt->dirty()) {
+      if (c->renderMode == RenderMode::ScreenSpaceOverlay && c->isRootCanvas()) {
+        if (c->FitToScreen()) rt->SetDirty();
+      } else if (c->renderMode != c->laidMode_ || rt->FieldsChanged()) {
+        rt->SetDirty();
+      }
     }
+    if (c->renderMode == RenderMode::ScreenSpaceOverlay || Time::frameCount <= c->watchUntil_) watched[kept++] = c;
+    else c->watched_ = false;
   }
+  watched.resize(kept);
   RectTransform::LayoutQueued();
 }
 

@@ -22,6 +22,11 @@
 //    checks the few overlay root canvases against the screen (size, scale factor, root pose)
 //    and queues those that no longer fit, then lays out the queue: each element in its parent's
 //    rectangle, queueing its children only when its own size changed;
+//  - a canvas's own mode and rectangle fields are compared with its last layout while it is
+//    new (the frame it is enabled in and the next), since canvases are set up in code right
+//    after they are made; overlay canvases are compared at every pass. Later direct writes to
+//    a world-space canvas go through the setters or SetDirty, as for every element: polling
+//    the thousands of button labels twice a frame was a tenth of a stress frame;
 //  - look-ups are resolved when components meet, not per layout: a canvas tells the rectangle
 //    on its object that it is there when it wakes, a scaler tells its canvas, a graphic keeps
 //    its rectangle once found;
@@ -98,6 +103,11 @@ class Canvas : public Behaviour {
   static std::vector<Canvas*>& List();
   static void CloseHoles();
   static inline size_t holes_ = 0;
+  // The canvases each pass compares: overlay ones, and the others while they are new.
+  static std::vector<Canvas*>& Watched();
+  void Unwatch();
+  bool watched_ = false;
+  int64_t watchUntil_ = 0;  // the last frame a world-space canvas is compared in
   static constexpr size_t kNoSlot = static_cast<size_t>(-1);
   size_t slot_ = kNoSlot;
   RenderMode laidMode_ = RenderMode::ScreenSpaceOverlay;  // the mode its last layout used

@@ -13,9 +13,27 @@ namespace Project::Zarnick {
 
 ENGINE_REGISTER_TYPE(Money)
 
-void Money::OnEnable() { Signals::GameSignal::OnAllMoneyReturnToPool().AddListener(this, &Money::LevelEndMoneyReturnPool); }
+namespace {
+std::vector<Money*>& LiveList() {
+  // Never freed: pickups destroyed during static destruction still take themselves off.
+  static auto* list = new std::vector<Money*>();
+  return *list;
+}
+}  // namespace
 
-void Money::OnDisable() { Signals::GameSignal::OnAllMoneyReturnToPool().RemoveListener(this, &Money::LevelEndMoneyReturnPool); }
+const std::vector<Money*>& Money::Live() { return LiveList(); }
+
+Money::~Money() { std::erase(LiveList(), this); }  // scenes torn down without disabling
+
+void Money::OnEnable() {
+  LiveList().push_back(this);
+  Signals::GameSignal::OnAllMoneyReturnToPool().AddListener(this, &Money::LevelEndMoneyReturnPool);
+}
+
+void Money::OnDisable() {
+  std::erase(LiveList(), this);
+  Signals::GameSignal::OnAllMoneyReturnToPool().RemoveListener(this, &Money::LevelEndMoneyReturnPool);
+}
 
 void Money::SetUp(engine::Transform* startPoint, float moneyValue) {
   // A pooled pickup may come back while its last grow or hop is still running; that hop must

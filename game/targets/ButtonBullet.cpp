@@ -248,8 +248,14 @@ void ButtonBullet::FallDown() { Stellkit::ManagerPool::Pool(gameObject(), true);
 void ButtonBullet::OnUpdate() {
   if (!moveForwardActive) return;
   engine::Transform* t = transform();
-  t->SetPosition(t->position() + glm::vec3(0.0f, 0.0f, 1.0f) * (speed * engine::Time::deltaTime));
-  if (t->position().z >= startZPoint + targetDistance) Stellkit::ManagerPool::Pool(gameObject(), true);
+  // A flying button stands at the root, where the world position is the local one: two
+  // matrix products per button per frame spared.
+  const bool atRoot = !t->parent();
+  const glm::vec3 p =
+      (atRoot ? t->localPosition() : t->position()) + glm::vec3(0.0f, 0.0f, 1.0f) * (speed * engine::Time::deltaTime);
+  if (atRoot) t->SetLocalPosition(p);
+  else t->SetPosition(p);
+  if ((atRoot ? p.z : t->position().z) >= startZPoint + targetDistance) Stellkit::ManagerPool::Pool(gameObject(), true);
 }
 
 }  // namespace Project::Zarnick

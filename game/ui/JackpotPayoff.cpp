@@ -46,8 +46,10 @@ void JackpotPayoff::OnRunEnd() { sweeping_ = false; }
 
 void JackpotPayoff::Update() {
   if (!sweeping_) return;
-  // A coin is collectable once its hop has ended and its collider is back on.
-  for (Money* money : engine::FindObjectsOfType<Money>()) {
+  // A coin is collectable once its hop has ended and its collider is back on. Collecting
+  // takes it off the live list, so the walk is over a copy.
+  scratch_.assign(Money::Live().begin(), Money::Live().end());
+  for (Money* money : scratch_) {
     if (!money->_collider || !money->_collider->enabled()) continue;
     if (money->transform()->position().z < rowStartZ_) continue;
     money->Collect();
