@@ -12,6 +12,7 @@
 
 namespace engine::window {
 
+class AudioDevice;
 class ControllerRumble;
 
 class GameWindow final : public WindowedSession {
@@ -34,6 +35,7 @@ class GameWindow final : public WindowedSession {
   WindowHost host_;
   DebugConsole console_;
   bool scripted_ = false;
+  std::shared_ptr<AudioDevice> audio_;
 };
 
 // The module as the entry point hands it out.
