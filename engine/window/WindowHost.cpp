@@ -163,6 +163,7 @@ bool WindowHost::Open(const WindowOptions& options) {
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   io.Fonts->Clear();
   fontAtlas_.Start(*io.Fonts, options_.fontPath, fonts_);
+  io.FontDefault = fonts_.ForSize(18.0f);  // the debug console's
 
   current_ = this;
   Application::isHeadless = false;
