@@ -18,7 +18,7 @@ class ControllerRumble;
 class GameWindow final : public WindowedSession {
  public:
   // Null with a one-line reason in `error` when the window cannot be opened.
-  static std::unique_ptr<GameWindow> Open(const WindowedOptions& options, std::string& error);
+  static std::unique_ptr<GameWindow> Open(const WindowedOptions& settings, std::string& error);
   ~GameWindow() override;
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
