@@ -1,11 +1,10 @@
 #include "engine/window/GameWindow.h"
 
-#include <cstdio>
-
 #include "engine/Application.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/window/ControllerRumble.h"
+#include "engine/window/DeferredAudio.h"
 #include "engine/window/MixerAudio.h"
 #include "engine/window/SceneDrawSource.h"
 
@@ -76,20 +75,22 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowedOptions& settings, st
   host.AddPointerCapture([&console](float x, float y) { return console.Covers(x, y); });
   host.AddOverlay([&console] { console.Draw(); });
 
-  // Sound and rumble are extras: without them the game plays on, silent and still.
-  std::string audioError;
-  if (auto audio = MixerAudioBackend::Open(audioError)) Audio::SetBackend(std::move(audio));
-  else std::fprintf(stderr, "zarnick: %s; playing without sound\n", audioError.c_str());
+  // Sound and rumble are extras: without them the game plays on, silent and still. Rumble
+  // starts first: the sound device then opens beside the first frame, and SDL's subsystems
+  // may not be started or stopped while it does.
   auto rumble = std::make_unique<ControllerRumble>();
   ControllerRumble* rumbleEvents = rumble.get();
   Haptics::SetBackend(std::move(rumble));
   host.AddEventListener([rumbleEvents](const SDL_Event& e) { rumbleEvents->Handle(e); });
+  w->audio_ = AudioDevice::StartOpening();
+  Audio::SetBackend(std::make_unique<DeferredAudioBackend>(w->audio_));
   return w;
 }
 
 GameWindow::~GameWindow() {
   if (scripted_) SDL_SetEventFilter(nullptr, nullptr);
   Audio::SetBackend(nullptr);
+  if (audio_) audio_->Close();  // before any other subsystem stops (it may still be opening)
   Haptics::SetBackend(nullptr);
   host_.Close();
 }

@@ -12,12 +12,13 @@
 
 namespace engine::window {
 
+class AudioDevice;
 class ControllerRumble;
 
 class GameWindow final : public WindowedSession {
  public:
   // Null with a one-line reason in `error` when the window cannot be opened.
-  static std::unique_ptr<GameWindow> Open(const WindowedOptions& options, std::string& error);
+  static std::unique_ptr<GameWindow> Open(const WindowedOptions& settings, std::string& error);
   ~GameWindow() override;
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
@@ -34,6 +35,7 @@ class GameWindow final : public WindowedSession {
   WindowHost host_;
   DebugConsole console_;
   bool scripted_ = false;
+  std::shared_ptr<AudioDevice> audio_;
 };
 
 // The module as the entry point hands it out.

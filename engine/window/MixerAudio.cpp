@@ -44,19 +44,15 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
   QuietAlsa();
   std::unique_ptr<MixerAudioBackend> b(new MixerAudioBackend());
   if (!OpenMixer()) {
-    std::string reason = SDL_GetError();
-    // No usable device: keep the game going on the silent dummy driver.
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    if (!OpenMixer()) {
-      error = "no sound (" + reason + ")";
-      return nullptr;
-    }
-    b->dummy_ = true;
-    Log::Info("no sound device (" + reason + "); sound is off");
+    // No usable device: the caller keeps the game going without one (a silent driver would
+    // cost a mixing thread and, at exit, two buffers' worth of draining for nothing).
+    error = std::string("no sound device (") + SDL_GetError() + ")";
+    return nullptr;
   }
   Mix_QuerySpec(&b->frequency_, &b->format_, &b->channels_);
   Mix_AllocateChannels(16);
   if (const char* d = SDL_GetCurrentAudioDriver()) b->driverName_ = d;
+  b->dummy_ = b->driverName_ == "dummy";
 
   // The synthesized sounds are made once, converted to the device's format by SDL.
   for (SynthSound s : {SynthSound::Click, SynthSound::Pop, SynthSound::Thunk, SynthSound::Whoosh}) {
@@ -90,8 +86,7 @@ int MixerAudioBackend::Scale(float volume) {
   return static_cast<int>(std::lround(std::clamp(EffectiveVolume(volume), 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
-Mix_Chunk* MixerAudioBackend::ChunkFor(const AudioClip& clip) {
-  std::filesystem::path path = clip.resolvedPath();
+Mix_Chunk* MixerAudioBackend::ChunkFor(const std::filesystem::path& path, const std::string& name) {
   std::error_code ec;
   if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
     auto it = fileChunks_.find(path.string());
@@ -103,13 +98,18 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const AudioClip& clip) {
     }
     if (it->second) return it->second;
   }
-  auto it = synthChunks_.find(SoundForClipName(clip.name));
+  auto it = synthChunks_.find(SoundForClipName(name));
   return it == synthChunks_.end() ? nullptr : it->second;
 }
 
 void MixerAudioBackend::Play(VoiceId voice, const AudioClip& clip, float volume, bool loop) {
+  PlayFile(voice, clip.resolvedPath(), clip.name, volume, loop);
+}
+
+void MixerAudioBackend::PlayFile(VoiceId voice, const std::filesystem::path& path, const std::string& name, float volume,
+                                 bool loop) {
   Stop(voice);
-  Mix_Chunk* chunk = ChunkFor(clip);
+  Mix_Chunk* chunk = ChunkFor(path, name);
   if (!chunk) return;
   int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
   if (channel < 0) return;  // every channel busy: this one is skipped
@@ -125,6 +125,11 @@ void MixerAudioBackend::Stop(VoiceId voice) {
   if (it == voices_.end()) return;
   if (IsPlaying(voice)) Mix_HaltChannel(it->second.channel);
   voices_.erase(it);
+}
+
+void MixerAudioBackend::StopAll() {
+  Mix_HaltChannel(-1);
+  voices_.clear();
 }
 
 void MixerAudioBackend::SetVolume(VoiceId voice, float volume) {

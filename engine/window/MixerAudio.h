@@ -1,11 +1,12 @@
 #pragma once
 // Sound through SDL2_mixer. Each engine voice gets a mixer channel while it plays; clips load
 // from their WAV file when they have one, else play the synthesized sound their name stands
-// for. Without a sound device (a server, CI) the mixer opens on SDL's dummy driver, so the
-// game runs the same and stays silent.
+// for. Opening fails without a sound device (a server, CI) unless a driver is forced
+// (SDL_AUDIODRIVER=dummy or disk); DeferredAudio.h keeps the game going silently then.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,13 +27,17 @@ class MixerAudioBackend : public AudioBackend {
   void SetVolume(VoiceId voice, float volume) override;
   bool IsPlaying(VoiceId voice) const override;
   void Update() override;
+  // Play by what a clip names: its resolved file (may be empty) and its name (which picks
+  // the built-in sound standing in when the file is missing or unreadable).
+  void PlayFile(VoiceId voice, const std::filesystem::path& path, const std::string& name, float volume, bool loop);
+  void StopAll();
 
   bool onDummyDriver() const { return dummy_; }
   const std::string& driver() const { return driverName_; }
 
  private:
   MixerAudioBackend() = default;
-  Mix_Chunk* ChunkFor(const AudioClip& clip);
+  Mix_Chunk* ChunkFor(const std::filesystem::path& path, const std::string& name);
   static int Scale(float volume);
 
   struct Voice {

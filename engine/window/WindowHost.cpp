@@ -78,12 +78,6 @@ void Guarded(F&& f) {
 
 }  // namespace
 
-ImFont* UiFonts::ForSize(float pixels) const {
-  for (const auto& [size, font] : sizes)
-    if (size >= pixels) return font;
-  return sizes.empty() ? nullptr : sizes.back().second;
-}
-
 WindowHost::~WindowHost() { Close(); }
 
 bool WindowHost::Open(const WindowOptions& options) {
@@ -163,7 +157,13 @@ bool WindowHost::Open(const WindowOptions& options) {
   ImGui::StyleColorsLight();
   ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
   ImGui_ImplOpenGL3_Init("#version 330 core");
-  LoadFonts();
+  // The backend's device objects are made now, on an empty atlas (ImGui's small built-in font),
+  // so that its own RGBA font texture never holds the interface fonts: FontAtlas makes theirs.
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  io.Fonts->Clear();
+  fontAtlas_.Start(*io.Fonts, options_.fontPath, fonts_);
+  io.FontDefault = fonts_.ForSize(18.0f);  // the debug console's
 
   current_ = this;
   Application::isHeadless = false;
@@ -182,31 +182,11 @@ bool WindowHost::Open(const WindowOptions& options) {
   return true;
 }
 
-bool WindowHost::LoadFonts() {
-  ImGuiIO& io = ImGui::GetIO();
-  std::error_code ec;
-  bool haveFile = std::filesystem::is_regular_file(options_.fontPath, ec);
-  if (!haveFile) Log::Warning("font " + options_.fontPath.string() + " not found; using the built-in font");
-  static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2000, 0x206F, 0};  // Latin-1 and punctuation
-  ImFontConfig config;
-  config.OversampleH = 2;
-  for (float size : {16.0f, 24.0f, 36.0f, 54.0f, 80.0f, 120.0f}) {
-    ImFont* font = haveFile ? io.Fonts->AddFontFromFileTTF(options_.fontPath.c_str(), size, &config, ranges) : nullptr;
-    if (!font) {
-      ImFontConfig fallback;
-      fallback.SizePixels = size;
-      font = io.Fonts->AddFontDefault(&fallback);
-    }
-    fonts_.sizes.push_back({size, font});
-  }
-  io.FontDefault = fonts_.ForSize(18.0f);
-  return haveFile;
-}
-
 void WindowHost::Close() {
   if (renderHook_) Engine::RemoveStageHook(renderHook_);
   renderHook_ = 0;
   if (imgui_) {
+    if (gl_) fontAtlas_.Release();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
@@ -331,6 +311,7 @@ void WindowHost::FeedTouchToImGui() {
 
 bool WindowHost::Step() {
   if (!window_) return false;
+  fontAtlas_.Upload();  // before ImGui sees the frame's first event
   PumpEvents();
   if (windowGone.exchange(false)) {
     Log::Warning("the window was destroyed by the display server; the game ends");
@@ -371,6 +352,7 @@ int WindowHost::Run() {
 }
 
 void WindowHost::RenderFrame() {
+  fontAtlas_.Upload();
   UpdateScreen();
   drawList_.Clear();
   // A failing source or overlay loses its own part of the frame, never the frame itself

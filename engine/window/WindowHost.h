@@ -14,12 +14,12 @@
 
 #include "engine/Rect.h"
 #include "engine/window/DrawList.h"
+#include "engine/window/FontAtlas.h"
 #include "engine/window/FrameCost.h"
 #include "engine/window/GlRenderer.h"
 #include "engine/window/Screenshot.h"
 #include "engine/window/SdlInput.h"
-
-struct ImFont;
+#include "engine/window/UiFonts.h"
 
 namespace engine::window {
 
@@ -33,12 +33,6 @@ struct WindowOptions {
   bool vsync = true;
   float fixedDt = 0.0f;                 // game time per frame; 0: the real time between frames
   std::filesystem::path fontPath = ZARNICK_FONT_PATH;
-};
-
-// Interface fonts: DejaVu baked at a few sizes; text is drawn from the nearest larger one.
-struct UiFonts {
-  std::vector<std::pair<float, ImFont*>> sizes;  // ascending
-  ImFont* ForSize(float pixels) const;
 };
 
 class WindowHost {
@@ -97,7 +91,6 @@ class WindowHost {
   void RenderFrame();
   void PumpEvents();
   void UpdateScreen();
-  bool LoadFonts();
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
@@ -110,6 +103,7 @@ class WindowHost {
   SdlInput input_;
   DrawList drawList_;
   UiFonts fonts_;
+  FontAtlas fontAtlas_;
   std::vector<DrawSource> drawSources_;
   std::vector<Overlay> overlays_;
   std::vector<EventListener> eventListeners_;

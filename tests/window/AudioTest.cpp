@@ -8,6 +8,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/window/ClipSynth.h"
 #include "engine/window/ControllerRumble.h"
+#include "engine/window/DeferredAudio.h"
 #include "engine/window/MixerAudio.h"
 
 using namespace engine::window;
@@ -70,6 +71,59 @@ TEST(MixerAudio, VoicesPlayStopAndReplaceOnTheSilentDriver) {
   audio->Stop(99);  // unknown voices are ignored
   engine::AudioListener::volume = 1.0f;
   audio.reset();
+  ::unsetenv("SDL_AUDIODRIVER");
+}
+
+// The device opens on its own thread; what the game asks meanwhile reaches it once it is
+// open: the latest request per voice, with the volume set since, and nothing a Stop undid.
+TEST(DeferredAudio, RequestsMadeWhileTheDeviceOpensAreHandedOver) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  engine::AudioClip press, whoosh;
+  press.name = "PlayerPressButton";
+  whoosh.name = "ButtonMoveStart";
+  auto device = AudioDevice::StartOpening();
+  DeferredAudioBackend audio(device);
+  audio.Play(1, press, 0.5f, true);
+  audio.Play(1, whoosh, 0.5f, true);  // replaces the first request on the voice
+  audio.SetVolume(1, 0.25f);
+  audio.Play(2, press, 1.0f, true);
+  audio.Stop(2);
+  EXPECT_TRUE(audio.IsPlaying(1));
+  EXPECT_FALSE(audio.IsPlaying(2));
+  device->WaitOpened();
+  audio.Update();  // the first call after the opening hands over
+  ASSERT_TRUE(audio.settled());
+  ASSERT_NE(audio.live(), nullptr) << device->error();
+  EXPECT_TRUE(audio.live()->IsPlaying(1));
+  EXPECT_FALSE(audio.live()->IsPlaying(2));
+  EXPECT_TRUE(audio.IsPlaying(1));
+  audio.Stop(1);
+  EXPECT_FALSE(audio.live()->IsPlaying(1));
+  ::unsetenv("SDL_AUDIODRIVER");
+}
+
+// No driver opens (here: a driver that does not exist): no silent device is opened in its
+// place, and the game's voices still behave, looping ones playing until stopped.
+TEST(DeferredAudio, WithoutADeviceTheGamePlaysOnSilently) {
+  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  std::string error;
+  EXPECT_EQ(MixerAudioBackend::Open(error), nullptr);
+  EXPECT_NE(error.find("no sound device"), std::string::npos) << error;
+
+  engine::AudioClip music;
+  music.name = "MusicClip";
+  auto device = AudioDevice::StartOpening();
+  DeferredAudioBackend audio(device);
+  audio.Play(7, music, 0.35f, true);  // asked before or after the opening fails: the same
+  device->WaitOpened();
+  audio.Update();
+  EXPECT_TRUE(audio.settled());
+  EXPECT_EQ(audio.live(), nullptr);
+  EXPECT_TRUE(audio.IsPlaying(7));
+  audio.Play(8, music, 1.0f, true);
+  EXPECT_TRUE(audio.IsPlaying(8));
+  audio.Stop(7);
+  EXPECT_FALSE(audio.IsPlaying(7));
   ::unsetenv("SDL_AUDIODRIVER");
 }
 

@@ -115,6 +115,32 @@ TEST_F(UiPainterTest, TextIsDrawnAtItsSizeInsideItsRectangle) {
   EXPECT_NEAR(left, right, slack);
 }
 
+// The fonts rasterize on a thread of their own while the game starts; without the font file
+// every size falls back on ImGui's built-in font, and text still shows from the first frame.
+TEST_F(UiPainterTest, WithoutTheFontFileTextShowsInTheBuiltInFont) {
+  host.Close();
+  window::WindowOptions options;
+  options.fontPath = "/no/such/font.ttf";
+  ASSERT_NO_FATAL_FAILURE(OpenOrFail(options));
+  ASSERT_FALSE(host.fonts().sizes.empty());
+  Element<engine::Image>("panel", {100, 400}, {340, 160}, {0.1f, 0.1f, 0.3f, 1});
+  auto* text = Element<Text>("label", {100, 400}, {340, 160}, {1, 1, 1, 1});
+  text->text = "888";
+  text->fontSize = 120;
+  text->alignment = TextAnchor::MiddleCenter;
+
+  const auto& img = Render();
+  int bright = 0, total = 0;
+  for (int y = 410; y < 550; y += 2)
+    for (int x = 110; x < 430; x += 2) {
+      auto c = At(img, static_cast<float>(x), static_cast<float>(y));
+      ++total;
+      if (c.r > 200 && c.g > 200 && c.b > 200) ++bright;
+    }
+  EXPECT_GT(bright, total / 20) << bright << " of " << total;
+  EXPECT_LT(bright, total * 7 / 10);
+}
+
 // A 2 x 1 texture, white on the left and green on the right, seen through sprites, a fill and a
 // raw image: each shows its part of the texture, multiplied by its colour.
 TEST_F(UiPainterTest, SpritesAndRawImagesShowTheirPartOfTheTextureTintedByTheirColour) {

@@ -1,0 +1,40 @@
+#pragma once
+// The interface fonts: DejaVu at a few sizes in one atlas. Rasterizing them is most of what
+// the first frame's interface costs, and needs no GL, so it runs on a thread of its own while
+// the game starts; the first frame takes the atlas up as a one-channel texture (a quarter of
+// the RGBA texture ImGui's backend would make, and no RGBA copy on the CPU side).
+#include <filesystem>
+#include <thread>
+
+#include "engine/window/UiFonts.h"
+
+struct ImFontAtlas;
+
+namespace engine::window {
+
+class FontAtlas {
+ public:
+  FontAtlas() = default;
+  ~FontAtlas();  // waits for the rasterizing
+  FontAtlas(const FontAtlas&) = delete;
+  FontAtlas& operator=(const FontAtlas&) = delete;
+
+  // Adds the sizes to `atlas` (a missing font file falls back on ImGui's built-in font, with
+  // a warning) and starts rasterizing on another thread. Nothing may touch the atlas, nor
+  // allocate through ImGui, until Upload.
+  void Start(ImFontAtlas& atlas, const std::filesystem::path& fontPath, UiFonts& fonts);
+  bool pending() const { return atlas_ != nullptr; }
+  // On the GL thread: waits for the rasterizing, makes the texture and hands it to the atlas
+  // (TexID). Does nothing when nothing is pending.
+  void Upload();
+  // Deletes the texture (GL thread; the context must still be current).
+  void Release();
+  uint32_t texture() const { return texture_; }
+
+ private:
+  ImFontAtlas* atlas_ = nullptr;
+  std::thread builder_;
+  uint32_t texture_ = 0;
+};
+
+}  // namespace engine::window
