@@ -6,6 +6,11 @@
 // meta-object compiler and a Qt install, and are not in either. Listeners are engine objects,
 // as the game's are, so the engine channel pays its check for receivers freed during a raise.
 //
+// Every contestant calls the same listener body once per listener per raise, and every timed
+// loop ends its iteration with the same memory clobber; the std::function list is hidden from
+// the optimiser (DoNotOptimize on its storage) so that its calls stay indirect, as the other
+// contestants' are.
+//
 // Two more paths of the engine channel, each beside the loop doing the same object churn:
 // a raise after an unrelated object was freed (the channel re-checks its receivers once), and
 // a raise after one of its own receivers was freed without removing itself and a new one was
@@ -50,7 +55,10 @@ void BM_SignalRaise(benchmark::State& state) {
   for (auto& l : listeners) channel.AddListener(l.get(), &Listener::OnValue);
   int v = 0;
   bench::AllocationScope scope;
-  for ([[maybe_unused]] auto _ : state) channel.Raise(++v);
+  for ([[maybe_unused]] auto _ : state) {
+    channel.Raise(++v);
+    benchmark::ClobberMemory();
+  }
   ReportAllocations(state, scope);
   benchmark::DoNotOptimize(listeners.front()->sum);
 }
@@ -80,7 +88,10 @@ void BM_BoostSignals2(benchmark::State& state) {
   for (auto& l : listeners) connections.push_back(channel.connect([p = l.get()](int x) { p->OnValue(x); }));
   int v = 0;
   bench::AllocationScope scope;
-  for ([[maybe_unused]] auto _ : state) channel(++v);
+  for ([[maybe_unused]] auto _ : state) {
+    channel(++v);
+    benchmark::ClobberMemory();
+  }
   ReportAllocations(state, scope);
   benchmark::DoNotOptimize(listeners.front()->sum);
 }
@@ -92,7 +103,10 @@ void BM_Sigc(benchmark::State& state) {
   for (auto& l : listeners) channel.connect(sigc::mem_fun(*l, &Listener::OnValue));
   int v = 0;
   bench::AllocationScope scope;
-  for ([[maybe_unused]] auto _ : state) channel.emit(++v);
+  for ([[maybe_unused]] auto _ : state) {
+    channel.emit(++v);
+    benchmark::ClobberMemory();
+  }
   ReportAllocations(state, scope);
   benchmark::DoNotOptimize(listeners.front()->sum);
 }
@@ -131,6 +145,7 @@ void BM_SignalRaiseAfterFree(benchmark::State& state) {
     bystander.Build();
     bystander.Free();
     channel.Raise(++v);
+    benchmark::ClobberMemory();
   }
   ReportAllocations(state, scope);
   benchmark::DoNotOptimize(listeners.front()->sum);
@@ -164,6 +179,7 @@ void BM_SignalRaiseReceiverReplaced(benchmark::State& state) {
   for ([[maybe_unused]] auto _ : state) {
     channel.AddListener(last.Build(), &Listener::OnValue);
     channel.Raise(++v);
+    benchmark::ClobberMemory();
     last.Free();
   }
   ReportAllocations(state, scope);

@@ -25,6 +25,12 @@
 //   duplicate, so they never pile up (then the list is trusted again until the next free);
 // - a raise in which a handler frees an object checks each remaining receiver before calling.
 //
+// The common raise (none running, nothing waiting, no free since the receivers were last
+// checked) is told by one compare of a word against the free count, and then costs per
+// listener one indirect call, straight to the handler: a non-virtual member function is
+// resolved to its code and its adjusted `this` when it is added, so that the call needs no
+// member-pointer decoding and no thunk. Everything else is out of the way of that path.
+//
 // A listener that throws stops the raise; the exception reaches the raiser.
 #include <cstdint>
 #include <cstring>
@@ -71,28 +77,43 @@ class Signal {
 
   void Dispatch(Args... args) {
     const uint64_t frees = Object::FreeCount();
-    if (depth_ != 0 || checkedAtFree_ != frees) [[unlikely]] {
+    if (ready_ != frees) [[unlikely]] {
       DispatchChecked(args...);
       return;
     }
+    // No raise runs, nothing waits and every receiver was alive at `frees`: the list is walked
+    // as it is. A handler that raises again finds ready_ off and takes the checked path.
+    depth_ = 1;
+    ready_ = kNotReady;
     const Entry* it = persistent_.data();
     const Entry* const end = it + persistent_.size();
-    ++depth_;
     try {
-      for (; it != end; ++it) {
+      if (it != end) [[likely]] {
+        // Only a call can free a receiver: no test before the first one.
         Call(*it, args...);
-        if (Object::FreeCount() != frees) [[unlikely]] {
-          CallLiving(it + 1, end, args...);
-          break;
+        // Marked so that a raise with one listener runs straight through to its end; the
+        // loop pays one jump per raise, not per listener.
+        if (++it != end) [[unlikely]] {
+          do {
+            if (Object::FreeCount() != frees) [[unlikely]] {
+              CallLiving(it, end, args...);
+              break;
+            }
+            Call(*it, args...);
+          } while (++it != end);
         }
       }
     } catch (...) {
       Unwound();
       throw;
     }
-    --depth_;
-    if (flags_) [[unlikely]]
+    depth_ = 0;
+    if (flags_) [[unlikely]] {
       Settle(args...);
+      return;
+    }
+    // Still true of the receivers at `frees`; a free made by a handler has moved the count on.
+    ready_ = frees;
   }
   void Raise(Args... args) { Dispatch(args...); }
 
@@ -108,6 +129,7 @@ class Signal {
       incoming_.clear();
       once_.clear();
       flags_ = 0;
+      Rearm();
     }
   }
 
@@ -121,21 +143,20 @@ class Signal {
   struct MethodBits {
     uintptr_t w[2];
   };
-  using ObjectMethod = void (Object::*)(Args...);
   struct Entry {
-    // What a call reads comes first.
-    void* receiver;
-    // The handler. With `invoke` null it is a member pointer of Object, called straight on
-    // `receiver` (then the Object; the receiver's dynamic type has the member, so this is
-    // exact): one indirect call instead of two through `invoke`.
-    MethodBits bits;
+    // What a call reads comes first: `call(self, args...)`, one indirect call to the handler
+    // itself. With `call` null (a virtual handler, or a build where member pointers are not
+    // taken apart) the call goes through `invoke` with the handler's bits.
+    void* self;
+    FreeFn call;
     void (*invoke)(void* receiver, MethodBits bits, Args...);
+    // Identity: the pair (receiver, handler), as `self`, `invoke` and the handler's bits.
+    MethodBits bits;
     ObjectHandle object;  // the receiver's handle when it is an engine object, else none
     uint64_t added;
     uint64_t removed;  // 0 while present
     bool Same(const Entry& o) const {
-      return receiver == o.receiver && object == o.object && invoke == o.invoke && bits.w[0] == o.bits.w[0] &&
-             bits.w[1] == o.bits.w[1];
+      return self == o.self && object == o.object && invoke == o.invoke && bits.w[0] == o.bits.w[0] && bits.w[1] == o.bits.w[1];
     }
     bool Alive() const { return object.generation == 0 || Object::Resolve(object) != nullptr; }
     bool InSnapshot(uint64_t serial) const { return added < serial && (removed == 0 || removed > serial); }
@@ -144,23 +165,30 @@ class Signal {
   static constexpr uint8_t kDirty = 1;     // entries marked removed wait to be erased
   static constexpr uint8_t kOnce = 2;      // the once list may hold entries
   static constexpr uint8_t kIncoming = 4;  // additions made during a raise wait to be appended
+  static constexpr uint64_t kNotReady = ~uint64_t{0};  // a free count never reached
+
+  // The class a member pointer belongs to and the handler's function type.
+  template <class M>
+  struct MemberOf;
+  template <class C, class F>
+  struct MemberOf<F C::*> {
+    using Class = C;
+    using Function = F;
+  };
+  // A handler whose call is `handler(this, args...)` at the machine level, as a free function
+  // of the receiver would be.
+  template <class F>
+  static constexpr bool kPlainCall = std::is_same_v<F, void(Args...)> || std::is_same_v<F, void(Args...) const> ||
+                                     std::is_same_v<F, void(Args...) noexcept> || std::is_same_v<F, void(Args...) const noexcept>;
 
   template <class R, class M>
   static Entry Make(R* receiver, M method) {
     static_assert(std::is_member_function_pointer_v<M>, "handler must be a member function of the receiver");
     static_assert(sizeof(M) <= sizeof(MethodBits), "member function pointer too large");
     Entry e{};
-    e.receiver = const_cast<void*>(static_cast<const void*>(receiver));
+    e.self = const_cast<void*>(static_cast<const void*>(receiver));
     if constexpr (std::is_base_of_v<Object, R>) {
-      if (receiver) {
-        e.object = static_cast<const Object*>(receiver)->Handle();
-        if constexpr (requires { static_cast<ObjectMethod>(method); }) {
-          e.receiver = const_cast<Object*>(static_cast<const Object*>(receiver));
-          const ObjectMethod direct = static_cast<ObjectMethod>(method);
-          std::memcpy(&e.bits, &direct, sizeof direct);
-          return e;
-        }
-      }
+      if (receiver) e.object = static_cast<const Object*>(receiver)->Handle();
     }
     std::memcpy(&e.bits, &method, sizeof(M));
     e.invoke = [](void* r, MethodBits bits, Args... a) {
@@ -168,13 +196,31 @@ class Signal {
       std::memcpy(&m, &bits, sizeof(M));
       (static_cast<R*>(r)->*m)(a...);
     };
+#if defined(__GNUC__) && defined(__x86_64__)
+    // The Itanium C++ ABI on x86-64: a member function pointer is {function or 1 + vtable
+    // offset, this adjustment}, and a member function is called as a free function taking the
+    // adjusted `this` first. A non-virtual handler is resolved here, once: the raise calls the
+    // function itself on the adjusted receiver, as the compiler's own member call would. A
+    // virtual one is looked up at each call (the receiver's type may not be final yet when it
+    // adds itself from a base's constructor).
+    using Class = typename MemberOf<M>::Class;
+    if constexpr (kPlainCall<typename MemberOf<M>::Function>) {
+      if (receiver && method && (e.bits.w[0] & 1) == 0) {
+        const auto* base = static_cast<const Class*>(receiver);
+        e.self = const_cast<char*>(reinterpret_cast<const char*>(base)) + static_cast<ptrdiff_t>(e.bits.w[1]);
+        e.call = reinterpret_cast<FreeFn>(e.bits.w[0]);
+      }
+    }
+#endif
     return e;
   }
 
   static Entry MakeFree(void* receiver, FreeFn fn) {
     Entry e{};
-    e.receiver = receiver;
+    e.self = receiver;
+    e.call = fn;
     std::memcpy(&e.bits, &fn, sizeof(FreeFn));
+    // Names a free handler in the identity; calls go to `fn` straight.
     e.invoke = [](void* r, MethodBits bits, Args... a) {
       FreeFn f;
       std::memcpy(&f, &bits, sizeof(FreeFn));
@@ -184,14 +230,13 @@ class Signal {
   }
 
   static void Call(const Entry& e, Args&... args) {
-    if (!e.invoke) {
-      ObjectMethod m;
-      std::memcpy(&m, &e.bits, sizeof m);
-      (static_cast<Object*>(e.receiver)->*m)(args...);
-    } else {
-      e.invoke(e.receiver, e.bits, args...);
+    if (!e.call) [[unlikely]] {
+      CallThrough(e, args...);
+      return;
     }
+    e.call(e.self, args...);
   }
+  [[gnu::noinline, gnu::cold]] static void CallThrough(const Entry& e, Args&... args) { e.invoke(e.self, e.bits, args...); }
 
   // The rest of an outermost raise after a handler freed an object: the same snapshot, each
   // receiver checked before its call.
@@ -220,6 +265,7 @@ class Signal {
     }
     --depth_;
     if (flags_ & kOnce) DispatchOnce(args...);
+    Rearm();
   }
 
   // The first outermost raise since an object was freed: each receiver is checked before its
@@ -241,6 +287,7 @@ class Signal {
     if (flags_) Settle(args...);
     if (dead) DropDead();
     else if (Object::FreeCount() == frees) checkedAtFree_ = frees;
+    Rearm();
   }
 
   // After the persistent list of an outermost raise: the once list, then the changes made
@@ -253,6 +300,7 @@ class Signal {
   // Ends a raise left by an exception: the depth it entered and the changes it left.
   [[gnu::noinline]] void Unwound() {
     if (--depth_ == 0) Tidy();
+    Rearm();
   }
 
   // Once list: the entries present now are called (each at most once, also when a handler
@@ -293,6 +341,7 @@ class Signal {
       incoming_.clear();
     }
     flags_ = once_.empty() ? 0 : kOnce;
+    Rearm();
   }
 
   // Erases the entries of receivers that are gone; only while no raise runs.
@@ -301,6 +350,7 @@ class Signal {
     std::erase_if(persistent_, gone);
     std::erase_if(once_, gone);
     checkedAtFree_ = Object::FreeCount();
+    Rearm();
   }
 
   static Entry* Find(std::vector<Entry>& list, const Entry& e) {
@@ -343,6 +393,7 @@ class Signal {
     e.removed = 0;
     once_.push_back(e);
     flags_ |= kOnce;
+    ready_ = kNotReady;
   }
 
   void RemovePersistent(const Entry& e) {
@@ -358,6 +409,11 @@ class Signal {
     }
   }
 
+  // The fast raise's one test: equal to Object::FreeCount() only while no raise runs, nothing
+  // waits (flags_ clear) and every receiver is known alive at that count.
+  void Rearm() { ready_ = depth_ == 0 && flags_ == 0 ? checkedAtFree_ : kNotReady; }
+
+  uint64_t ready_ = 0;  // beside the list's bounds, which the fast raise reads next
   std::vector<Entry> persistent_;
   std::vector<Entry> incoming_;  // added during a raise, in adding order; empty between raises
   std::vector<Entry> once_;

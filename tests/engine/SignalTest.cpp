@@ -270,6 +270,136 @@ TEST(SignalReceiverIdentity, AReceiverFreedWithoutRemovingItselfNeverStandsInFor
   }
 }
 
+// A raise with nothing pending and nothing freed since the last one walks the list without
+// checks; each case here leaves that state in another way, and the raises after it must still
+// skip freed receivers, hold back additions and run one-shot listeners once.
+TEST(SignalReceiverIdentity, TheUncheckedRaiseHoldsEveryGuarantee) {
+  struct Case {
+    const char* what;
+    std::function<void(engine::Signal<int>&, Place&, std::vector<std::string>&)> run;
+    std::vector<std::string> calls;
+    size_t listenersAfter;
+  };
+  const Case cases[] = {
+      {"the only receiver freed between raises is not called",
+       [](auto& ch, Place& place, auto& log) {
+         ch.AddListener(place.Build("only", &log), &Slotted::Hit);
+         ch.Raise(1);
+         place.Free();
+         ch.Raise(2);
+       },
+       {"only:1"},
+       0},
+      {"the last listener frees the first: the next raise skips it",
+       [](auto& ch, Place& place, auto& log) {
+         Slotted last("last", &log);
+         last.onHit = [&] { place.Free(); };
+         ch.AddListener(place.Build("first", &log), &Slotted::Hit);
+         ch.AddListener(&last, &Slotted::Hit);
+         ch.Raise(1);
+         ch.Raise(2);
+         ch.RemoveListener(&last, &Slotted::Hit);
+       },
+       {"first:1", "last:1", "last:2"},
+       0},
+      {"an unrelated free, a checked raise, then the receiver's own free",
+       [](auto& ch, Place& place, auto& log) {
+         ch.AddListener(place.Build("r", &log), &Slotted::Hit);
+         {
+           Slotted bystander("bystander", &log);
+         }
+         ch.Raise(1);
+         ch.Raise(2);
+         place.Free();
+         ch.Raise(3);
+       },
+       {"r:1", "r:2"},
+       0},
+      {"the only listener adds another: raised from the next raise",
+       [](auto& ch, Place& place, auto& log) {
+         Slotted added("added", &log);
+         Slotted* only = place.Build("only", &log);
+         only->onHit = [&ch, &added] { ch.AddListener(&added, &Slotted::Hit); };
+         ch.AddListener(only, &Slotted::Hit);
+         ch.Raise(1);
+         ch.Raise(2);
+         ch.RemoveListener(&added, &Slotted::Hit);
+         place.Free();
+       },
+       {"only:1", "only:2", "added:2"},
+       0},
+      {"the only listener raises again after an addition: the nested raise calls it, the outer not",
+       [](auto& ch, Place& place, auto& log) {
+         Slotted late("late", &log);
+         Slotted* only = place.Build("only", &log);
+         int calls = 0;
+         only->onHit = [&] {
+           if (calls++ > 0) return;
+           ch.AddListener(&late, &Slotted::Hit);
+           ch.Raise(7);
+         };
+         ch.AddListener(only, &Slotted::Hit);
+         ch.Raise(1);
+         ch.Raise(2);
+         ch.RemoveListener(&late, &Slotted::Hit);
+       },
+       {"only:1", "only:7", "late:7", "only:2", "late:2"},
+       1},
+      {"a one-shot listener raising the channel from its own call runs once",
+       [](auto& ch, Place& place, auto& log) {
+         Slotted* persistent = place.Build("p", &log);
+         Slotted once("once", &log);
+         once.onHit = [&] { ch.Raise(2); };
+         ch.AddListener(persistent, &Slotted::Hit);
+         ch.AddOnce(&once, &Slotted::Hit);
+         ch.Raise(1);
+         ch.Raise(3);
+       },
+       {"p:1", "once:1", "p:2", "p:3"},
+       1},
+      {"the only listener fails once: the raise after it is whole",
+       [](auto& ch, Place& place, auto& log) {
+         Slotted* only = place.Build("only", &log);
+         int failures = 1;
+         only->onHit = [&failures] {
+           if (failures-- > 0) throw std::runtime_error("boom");
+         };
+         ch.AddListener(only, &Slotted::Hit);
+         EXPECT_THROW(ch.Raise(1), std::runtime_error);
+         ch.Raise(2);
+         ch.Raise(3);
+       },
+       {"only:1", "only:2", "only:3"},
+       1},
+      {"the only listener removes everything: later additions are raised",
+       [](auto& ch, Place& place, auto& log) {
+         Slotted* only = place.Build("only", &log);
+         Slotted once("once", &log);
+         bool cleared = false;
+         only->onHit = [&ch, &cleared] {
+           if (!std::exchange(cleared, true)) ch.RemoveAllListeners();
+         };
+         ch.AddListener(only, &Slotted::Hit);
+         ch.AddOnce(&once, &Slotted::Hit);
+         ch.Raise(1);
+         ch.Raise(2);
+         ch.AddListener(only, &Slotted::Hit);
+         ch.Raise(3);
+       },
+       {"only:1", "only:3"},
+       1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    engine::Signal<int> ch;
+    std::vector<std::string> log;
+    Place place;
+    k.run(ch, place, log);
+    EXPECT_EQ(log, k.calls);
+    EXPECT_EQ(ch.ListenerCount(), k.listenersAfter);
+  }
+}
+
 TEST(SignalNesting, ARaiseFromAHandlerCallsTheListOfItsOwnStart) {
   engine::Signal<int> ch;
   std::vector<std::string> log;
