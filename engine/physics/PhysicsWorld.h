@@ -55,6 +55,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/physics/AabbTree.h"
+#include "engine/physics/CellPairs.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -67,7 +69,7 @@ struct ColliderState {
   Collider::LocalShape local;
   Collider::WorldShape applied;  // the volume and pose `shape` and `object` stand for
   btDbvtVolume box;              // tight world box of `applied`
-  btDbvtNode* leaf = nullptr;    // in the engine's tree, with a fattened box
+  int32_t leaf = AabbTree::kNone;  // in the engine's tree, with a fattened box
   uint64_t transformVersion = 0;
   uint64_t topology = 0;
   bool trigger = false;
@@ -76,9 +78,11 @@ struct ColliderState {
   bool inBullet = false;    // solid and no body's: bodies collide with it
   bool queued = false;      // on the sync list
   bool inWork = false;      // on the trigger pass's work list
+  bool treeStale = false;   // its tree leaf waits for its new box (PhysicsWorld::RefreshTree)
+  btVector3 lastMove{0, 0, 0};  // the displacement of its last sync: the fat box looks ahead by it
   bool fresh = false;       // added since the last frame step
   uint32_t generation = 0;  // counts joins, so that stale events can be told apart
-  size_t index = 0;         // in PhysicsWorld::colliders_
+  size_t index = 0;         // in PhysicsWorld::colliders_ and slots_, the tree leaf's item
   bool hasSweepFrom = false;
   btTransform sweepFrom;                  // pose at the last trigger pass that saw it move
   std::vector<ColliderState*> partners;  // current contacts
@@ -135,6 +139,14 @@ class PhysicsWorld {
 
  private:
   using Key = std::pair<uint64_t, uint64_t>;
+  // What the trigger pass reads of every collider the tree hands it, side by side in one
+  // array, so that rejecting a candidate costs no visit to the collider itself.
+  struct Slot {
+    const void* object = nullptr;   // its GameObject: pairs on one object never count
+    uint64_t order = 0;             // creation order
+    uint32_t flags = 0;
+  };
+  static constexpr uint32_t kSlotTrigger = 1, kSlotInWork = 2;
   struct Contact {
     ColliderState* a;  // the older collider
     ColliderState* b;
@@ -153,6 +165,11 @@ class PhysicsWorld {
   void Pull(BodyState& bs);
   void DetectTriggers();
   void Candidates(const btDbvtVolume& box, std::vector<ColliderState*>& out);
+  void SetInWork(ColliderState& st, bool on);
+  void SetSlotBox(ColliderState& st);
+  void SetSlotTrigger(ColliderState& st);
+  void Relayout();
+  void RefreshTree();
   bool ExactTouch(ColliderState& a, ColliderState& b);
   void Link(ColliderState* a, ColliderState* b);
   bool Unlink(ColliderState* a, ColliderState* b);
@@ -168,9 +185,15 @@ class PhysicsWorld {
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
-  btDbvt tree_;
-  btAlignedObjectArray<const btDbvtNode*> stack_;  // kept between tree queries
-  std::vector<ColliderState*> colliders_;          // in the world, any order
+  AabbTree tree_;
+  std::vector<ColliderState*> colliders_;  // in the world, in the tree's leaf order since its last relayout
+  std::vector<Slot> slots_;                // parallel to colliders_
+  std::vector<Aabb> boxes_;                // parallel to colliders_: tight boxes
+  CellPairs cells_;
+  std::vector<uint32_t> oversized_;
+  std::vector<Aabb> passBoxes_;   // the trigger pass's boxes for the cells: swept ones over their path
+  std::vector<int32_t> sweepOf_;  // by slot: its sweep in the pass, or -1
+  std::vector<ColliderState*> stale_;  // colliders whose tree leaf is out of date
   std::vector<ColliderState*> queue_;              // to sync
   std::vector<ColliderState*> work_;               // for the next trigger pass
   std::vector<ColliderState*> fresh_;              // added since the last frame step
