@@ -54,7 +54,7 @@ void CellPairs::Prepare(const Aabb* boxes, size_t n, std::vector<uint32_t>& over
     for (int k = 0; k < 3; ++k) {
       const float c = std::floor(b.lo[k] * inv);
       if (!(std::fabs(c) <= kCellLimit)) inside = false;
-      else key |= static_cast<uint64_t>(static_cast<int64_t>(c) + (int64_t(1) << 20)) << (k * kBits);
+      else key |= static_cast<uint64_t>(static_cast<int64_t>(c) + (int64_t(1) << 20)) << kShift[k];
     }
     if (inside) sorted_.push_back({key, i});
     else oversized.push_back(i);
@@ -72,7 +72,11 @@ void CellPairs::Prepare(const Aabb* boxes, size_t n, std::vector<uint32_t>& over
   if (shifts > budget) std::sort(sorted_.begin(), sorted_.end(), less);
   // Next call's start: this order, the left-out boxes after it.
   size_t at = 0;
-  for (const Entry& e : sorted_) order[at++] = e.index;
+  sortedBoxes_.resize(sorted_.size());
+  for (const Entry& e : sorted_) {
+    sortedBoxes_[at] = boxes[e.index];
+    order[at++] = e.index;
+  }
   for (uint32_t i : oversized) order[at++] = i;
   std::sort(oversized.begin(), oversized.end());
 }

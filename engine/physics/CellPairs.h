@@ -6,10 +6,11 @@
 // largest box (boxes far larger than the typical one are left out, and named, for the caller
 // to query otherwise). Two boxes no larger than a cell can only overlap when their cells are
 // neighbours, so each box looks at its own cell and half of the 26 around it. The boxes are
-// kept sorted by cell (z, then y, then x): the neighbour cells then form five runs of the
+// kept sorted by cell (x, then y, then z): the neighbour cells then form five runs of the
 // sorted array whose starts only move forwards as the sweep goes on, so finding them costs
 // nothing but a few cursors. The order is kept between calls and re-sorted by insertion, which
-// is near-linear when few boxes changed cell since the last call.
+// is near-linear when few boxes changed cell since the last call; z (the road) is the fastest
+// running key, so a button flying down the road moves only a step or two in the order.
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,7 @@ class CellPairs {
     uint32_t index;
   };
   std::vector<Entry> sorted_;     // binned boxes, by key
+  std::vector<Aabb> sortedBoxes_;  // their boxes in the same order, read in sequence by the sweep
   std::vector<uint32_t> previous_;  // the order of the last call, a good start for this one
   std::vector<float> scratch_;
   float cell_ = 1.0f;
@@ -43,7 +45,9 @@ class CellPairs {
 
 namespace cellpairs {
 inline constexpr int kBits = 21;
-inline constexpr uint64_t kX = 1, kY = uint64_t(1) << kBits, kZ = uint64_t(1) << (2 * kBits);
+// One cell along each axis, in the key: z runs fastest, x slowest.
+inline constexpr uint64_t kZ = 1, kY = uint64_t(1) << kBits, kX = uint64_t(1) << (2 * kBits);
+inline constexpr int kShift[3] = {2 * kBits, kBits, 0};
 }  // namespace cellpairs
 
 template <class F>
@@ -51,22 +55,23 @@ void CellPairs::Find(const Aabb* boxes, size_t n, std::vector<uint32_t>& oversiz
   using namespace cellpairs;
   Prepare(boxes, n, oversized);
   const size_t m = sorted_.size();
-  // The half neighbourhood: the rest of the own cell and the next one along x, then runs of
-  // three cells along x at (y + 1, z) and at (y - 1..y + 1, z + 1).
-  const uint64_t lowOffset[4] = {kY - kX, kZ - kY - kX, kZ - kX, kZ + kY - kX};
+  const Aabb* sb = sortedBoxes_.data();
+  // The half neighbourhood: the rest of the own cell and the next one along z, then runs of
+  // three cells along z at (x, y + 1) and at (x + 1, y - 1..y + 1).
+  const uint64_t lowOffset[4] = {kY - kZ, kX - kY - kZ, kX - kZ, kX + kY - kZ};
   size_t cursor[4] = {0, 0, 0, 0};
   for (size_t i = 0; i < m; ++i) {
     const uint64_t k = sorted_[i].key;
     const uint32_t a = sorted_[i].index;
-    const Aabb& box = boxes[a];
-    for (size_t j = i + 1; j < m && sorted_[j].key <= k + kX; ++j)
-      if (box.Overlaps(boxes[sorted_[j].index])) f(a, sorted_[j].index);
+    const Aabb& box = sb[i];
+    for (size_t j = i + 1; j < m && sorted_[j].key <= k + kZ; ++j)
+      if (box.Overlaps(sb[j])) f(a, sorted_[j].index);
     for (int r = 0; r < 4; ++r) {
-      const uint64_t lo = k + lowOffset[r], hi = lo + 2 * kX;
+      const uint64_t lo = k + lowOffset[r], hi = lo + 2 * kZ;
       size_t& c = cursor[r];
       while (c < m && sorted_[c].key < lo) ++c;
       for (size_t j = c; j < m && sorted_[j].key <= hi; ++j)
-        if (box.Overlaps(boxes[sorted_[j].index])) f(a, sorted_[j].index);
+        if (box.Overlaps(sb[j])) f(a, sorted_[j].index);
     }
   }
 }

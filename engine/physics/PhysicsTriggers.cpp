@@ -15,10 +15,10 @@ namespace engine {
 namespace {
 
 bool TriggerPair(const ColliderState* x, const ColliderState* y) {
-  return x != y && x->owner->gameObject() != y->owner->gameObject() && (x->trigger || y->trigger);
+  return x != y && x->gameObject != y->gameObject && (x->trigger || y->trigger);
 }
 
-bool OlderFirst(const ColliderState* x, const ColliderState* y) { return x->owner->creationOrder() < y->owner->creationOrder(); }
+bool OlderFirst(const ColliderState* x, const ColliderState* y) { return x->order < y->order; }
 
 // Whether a moving collider's path meets one partner at all.
 struct AnyHit final : btCollisionWorld::ConvexResultCallback {

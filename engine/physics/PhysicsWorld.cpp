@@ -38,7 +38,7 @@ BodyState* AsBody(const btCollisionObject* o) {
 }
 
 bool TriggerPair(const ColliderState* x, const ColliderState* y) {
-  return x != y && x->owner->gameObject() != y->owner->gameObject() && (x->trigger || y->trigger);
+  return x != y && x->gameObject != y->gameObject && (x->trigger || y->trigger);
 }
 
 // A body meets solid colliders that belong to no body, except those below it in the hierarchy:
@@ -169,12 +169,13 @@ PhysicsWorld::~PhysicsWorld() {
   work_.clear();
   fresh_.clear();
   stale_.clear();
+  byTransform_.clear();
   contactCount_ = 0;
 }
 
 // ---------------------------------------------------------------- colliders
 PhysicsWorld::Key PhysicsWorld::KeyOf(const ColliderState* x, const ColliderState* y) {
-  uint64_t a = x->owner->creationOrder(), b = y->owner->creationOrder();
+  uint64_t a = x->order, b = y->order;
   return a < b ? Key{a, b} : Key{b, a};
 }
 
@@ -305,15 +306,20 @@ void PhysicsWorld::Add(Collider& c) {
   if (!c.state_) {
     c.state_ = std::make_unique<ColliderState>();
     c.state_->owner = &c;
+    c.state_->order = c.creationOrder();
   }
   ColliderState& st = *c.state_;
   if (st.inWorld) return;
+  st.gameObject = c.gameObject();
   st.local = c.localShape();
   st.trigger = c.isTrigger;
   st.partOfBody = HasBodyInWorld(c);
   st.topology = topology_;
   Transform* t = c.transform();
   t->AddWatcher();
+  st.watched = t;
+  st.nextOnTransform = byTransform_.Find(t);
+  byTransform_.Set(t, &st);
   st.transformVersion = t->version();
   ApplyVolume(st, c.worldShape());
   SetFlags(st);
@@ -340,6 +346,15 @@ void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
   if (st->inBullet) world_->removeCollisionObject(&st->object);
   st->inBullet = false;
   if (st->treeStale) RefreshTree();  // once for a whole batch of removals
+  if (ColliderState* head = byTransform_.Find(st->watched); head == st) {
+    if (st->nextOnTransform) byTransform_.Set(st->watched, st->nextOnTransform);
+    else byTransform_.Erase(st->watched);
+  } else {
+    while (head && head->nextOnTransform != st) head = head->nextOnTransform;
+    if (head) head->nextOnTransform = st->nextOnTransform;
+  }
+  st->nextOnTransform = nullptr;
+  st->watched = nullptr;
   tree_.Remove(st->leaf);
   st->leaf = AabbTree::kNone;
   st->inWorld = false;
@@ -369,14 +384,13 @@ void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
   }
   if (deliverExits) MarkBodyDirty(c);
   std::vector<ColliderState*> partners = st->partners;
-  std::sort(partners.begin(), partners.end(),
-            [](const ColliderState* x, const ColliderState* y) { return x->owner->creationOrder() < y->owner->creationOrder(); });
+  std::sort(partners.begin(), partners.end(), [](const ColliderState* x, const ColliderState* y) { return x->order < y->order; });
   for (ColliderState* p : partners) Unlink(st, p);
   if (!deliverExits) return;
   // Delivered one by one, in key order: a handler may end further contacts of its own.
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> refs;
   for (ColliderState* p : partners) {
-    const bool older = st->owner->creationOrder() < p->owner->creationOrder();
+    const bool older = st->order < p->order;
     refs.emplace_back(older ? st->owner : p->owner, older ? p->owner : st->owner);
   }
   for (auto& [a, b] : refs) {
@@ -619,8 +633,7 @@ void PhysicsWorld::Sync(bool allFields) {
   // report them: they are compared in place, for every collider once per frame step, and on
   // every query for the colliders added since that step (made and set up in this frame).
   Transform::TakeMoved([this](Transform* t) {
-    for (const auto& comp : t->gameObject()->components())
-      if (auto* c = detail::CachedCast<Collider>(comp.get()); c && c->state_ && c->state_->inWorld) Queue(*c->state_);
+    for (ColliderState* st = byTransform_.Find(t); st; st = st->nextOnTransform) Queue(*st);
   });
   auto compare = [this](ColliderState* st) {
     if (st->queued) return;
@@ -675,7 +688,7 @@ struct TouchTest final : btCollisionWorld::ContactResultCallback {
   }
 };
 
-bool OlderFirst(const ColliderState* x, const ColliderState* y) { return x->owner->creationOrder() < y->owner->creationOrder(); }
+bool OlderFirst(const ColliderState* x, const ColliderState* y) { return x->order < y->order; }
 
 }  // namespace
 

@@ -58,12 +58,17 @@
 #include "engine/physics/AabbTree.h"
 #include "engine/physics/CellPairs.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PointerMap.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
 
 struct ColliderState {
   Collider* owner = nullptr;
+  uint64_t order = 0;                // the owner's creation order
+  const GameObject* gameObject = nullptr;  // the owner's
+  Transform* watched = nullptr;        // the owner's transform, while in the world
+  ColliderState* nextOnTransform = nullptr;  // the next collider in the world on that transform
   btCollisionObject object;                 // exact shape and pose: pair tests, sweeps, casts
   std::shared_ptr<btCollisionShape> shape;  // shared with the compound of its rigid body
   Collider::LocalShape local;
@@ -194,6 +199,7 @@ class PhysicsWorld {
   std::vector<Aabb> passBoxes_;   // the trigger pass's boxes for the cells: swept ones over their path
   std::vector<int32_t> sweepOf_;  // by slot: its sweep in the pass, or -1
   std::vector<ColliderState*> stale_;  // colliders whose tree leaf is out of date
+  PointerMap<Transform, ColliderState> byTransform_;  // the first collider in the world on a transform
   std::vector<ColliderState*> queue_;              // to sync
   std::vector<ColliderState*> work_;               // for the next trigger pass
   std::vector<ColliderState*> fresh_;              // added since the last frame step
