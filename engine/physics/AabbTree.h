@@ -13,7 +13,6 @@
 // anything but the sequence of calls, so the same calls give the same tree.
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace engine {
@@ -59,9 +58,6 @@ class AabbTree {
   // Every leaf whose fat box overlaps `box`: f(item).
   template <class F>
   void Query(const Aabb& box, F&& f) const;
-  // Every pair of leaves whose fat boxes overlap, each pair once: f(itemA, itemB).
-  template <class F>
-  void SelfPairs(F&& f) const;
 
   // Checks links, parent pointers, heights and enclosing boxes; for tests.
   bool Valid() const;
@@ -93,7 +89,6 @@ class AabbTree {
   size_t leaves_ = 0;
   size_t churn_ = 0;
   mutable std::vector<int32_t> stack_;
-  mutable std::vector<std::pair<int32_t, int32_t>> pairStack_;
 };
 
 template <class F>
@@ -116,40 +111,9 @@ void AabbTree::Query(const Aabb& box, F&& f) const {
     if (n.IsLeaf()) {
       f(n.item);
     } else {
-      // Second child first on the stack: the first, next in memory after a relayout, is read first.
+      // Second child first on the stack: the first, next in memory after a rebuild, is read first.
       stack_.push_back(n.child2);
       stack_.push_back(n.child1);
-    }
-  }
-}
-
-template <class F>
-void AabbTree::SelfPairs(F&& f) const {
-  if (root_ == kNone) return;
-  auto& stack = pairStack_;
-  stack.clear();
-  stack.emplace_back(root_, root_);
-  while (!stack.empty()) {
-    const auto [a, b] = stack.back();
-    stack.pop_back();
-    const Node& na = nodes_[a];
-    if (a == b) {
-      if (na.IsLeaf()) continue;
-      stack.emplace_back(na.child2, na.child2);
-      stack.emplace_back(na.child1, na.child2);
-      stack.emplace_back(na.child1, na.child1);
-      continue;
-    }
-    const Node& nb = nodes_[b];
-    if (!na.box.Overlaps(nb.box)) continue;
-    if (na.IsLeaf() && nb.IsLeaf()) {
-      f(na.item, nb.item);
-    } else if (nb.IsLeaf() || (!na.IsLeaf() && na.height >= nb.height)) {
-      stack.emplace_back(na.child2, b);
-      stack.emplace_back(na.child1, b);
-    } else {
-      stack.emplace_back(a, nb.child2);
-      stack.emplace_back(a, nb.child1);
     }
   }
 }

@@ -55,9 +55,9 @@ bool PhysicsWorld::Unlink(ColliderState* a, ColliderState* b) {
 void PhysicsWorld::DetectTriggers() {
   lastPass_ = {};
   if (work_.empty()) return;  // nothing moved or changed: every result stands
-  // Re-inserted leaves take whatever node is free: once about as many re-insertions as
-  // leaves have happened, the tree and its slots are copied back into walking order.
-  if (tree_.Churn() >= 4 * tree_.LeafCount()) Relayout();
+  // Re-inserted leaves take whatever node is free and the tree's shape drifts from the best
+  // one: after about four re-insertions per leaf it is built again, in walking order.
+  if (tree_.Churn() >= 4 * tree_.LeafCount()) RebuildTree();
   // Swapped out: what handlers move during delivery is for the next pass.
   std::vector<ColliderState*> work;
   work.swap(work_);

@@ -261,9 +261,9 @@ void PhysicsWorld::RefreshTree() {
   stale_.clear();
 }
 
-// Leaves and their slots copied into the tree's depth-first order: a walk of the tree then
+// The tree built again, and the slots copied into its leaf order: a walk of the tree then
 // reads both arrays mostly forwards.
-void PhysicsWorld::Relayout() {
+void PhysicsWorld::RebuildTree() {
   RefreshTree();
   std::vector<ColliderState*> order;
   order.reserve(colliders_.size());

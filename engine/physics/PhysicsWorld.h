@@ -8,35 +8,48 @@
 // trigger within one frame still enters and exits it; rigid bodies stepped at the fixed step
 // whatever the frame rate. The work of a frame grows with what moved, not with what exists.
 //
-// Two structures. Every collider in the world has a leaf in the engine's own bounding-volume
-// tree (a btDbvt: fattened boxes, re-inserted only when a collider leaves its fat box, the box
-// stretched along its last displacement so that a button flying down the road escapes it every
-// few frames, not every frame). The tree serves the trigger pass and the queries (box casts),
-// so their answers are sorted by creation order and never depend on the tree's shape. Bullet's
-// own world holds only what its solver needs: rigid bodies (a compound of their object's solid
-// colliders) and the solid colliders that belong to no body, which bodies collide with. A
-// broadphase filter keeps every other pairing out of Bullet's contact work; Bullet refreshes
-// only the boxes of active bodies itself (no forced refresh of all), and its broadphase runs
-// once per fixed step, inside the step, so its tree stages proxies as it was made to.
+// Structures. Every collider in the world has a slot: its tight world box, its object, its
+// creation order and two flags (trigger, listed for the pass), kept in arrays side by side, so
+// that the pass rejects a candidate pair without visiting either collider. Two ways find the
+// pairs of slots whose boxes meet:
+// - the engine's own box tree (AabbTree: nodes in one array, fattened leaf boxes stretched
+//   along the last move, rebuilt top down once it has seen about four re-insertions per
+//   leaf). A leaf is brought up to date lazily, when the tree is next asked, and only when its
+//   collider left its fat box. It serves passes where little moved, box casts, and the boxes
+//   too large for the cells;
+// - a grid of cells (CellPairs: boxes sorted by the cell of their lower corner, z running
+//   fastest, so a button flying down the road keeps its place in the order; the neighbour
+//   cells are runs of that order found by forward-only cursors). It serves passes where most
+//   of the world moved, in time linear in the world, with no tree upkeep at all.
+// Answers never depend on the shape of either: pairs are tested exactly and events sorted.
+// Transforms name their colliders through a flat map (transform -> its colliders in the world),
+// not a walk of the object's components. Bullet's own world holds only what its solver needs:
+// rigid bodies (a compound of their object's solid colliders) and the solid colliders that
+// belong to no body, which bodies collide with. A broadphase filter keeps every other pairing
+// out of Bullet's contact work; Bullet refreshes only the boxes of active bodies itself, and
+// its broadphase runs once per fixed step, inside the step.
 //
 // Data flow of the frame step:
 // 1. Sync. Transforms report moves themselves: a collider in the world watches its
 //    transform, and a write to that transform or to any ancestor puts it on the transforms'
 //    moved list, drained here; the colliders found there (and any whose fields or body changed,
 //    found by comparing a few values once per frame step) are refreshed: world shape, Bullet
-//    shape when the volume changed, tree leaf, Bullet box when Bullet holds it. A refreshed
-//    collider whose pose or volume really changed goes on the trigger pass's work list.
-//    Queries (box casts) sync too, so they see every move made before them; of the field
-//    changes, they see those of colliders added in this frame (the frame step sees all).
+//    shape when the volume changed, slot box (its tree leaf marked stale), Bullet box when
+//    Bullet holds it. A refreshed collider whose pose or volume really changed goes on the
+//    trigger pass's work list. Queries (box casts) sync too, so they see every move made
+//    before them; of the field changes, they see those of colliders added in this frame.
 // 2. The fixed steps due by the scaled clock; dynamic bodies written back into their
 //    transforms, whose colliders then come back through the moved list (sync again).
-// 3. The trigger pass, over the work list only. For each collider on it, the tree gives the
-//    colliders whose boxes meet its box; each pair with a trigger, on different objects, is
-//    tested exactly (closed forms for spheres and boxes, Bullet's pair test otherwise). A pair
-//    of two colliders that did not move is not tested again: its result stands. A listed
-//    collider that moved farther than its own extent (its smallest half size) since the last
-//    pass, and less than Physics::maxSweepDistance, is also swept from where it was, so a
-//    partner it passed through counts as entered and left. Nothing else is visited.
+// 3. The trigger pass, over the work list only. A listed collider that moved farther than its
+//    own extent (its smallest half size) since the last pass, and less than
+//    Physics::maxSweepDistance, is swept from where it was, so a partner it passed through
+//    counts as entered and left. Candidates: when a quarter of the world or more is listed,
+//    one sweep of the cells over every slot, a swept collider's box stretched over its path
+//    (boxes too large for the cells query the tree, and swept paths are checked against
+//    them); otherwise a tree query per listed collider (in space order) and per path. Each
+//    pair with a trigger, on different objects, and at least one listed member is tested
+//    exactly (closed forms for spheres and boxes, Bullet's pair test otherwise). A pair of two
+//    colliders that did not move is not tested again: its result stands.
 // 4. Events are collected first and dispatched afterwards: ended contacts, then begun ones,
 //    each sorted by the pair's creation-order key (older collider first), the older
 //    collider's object first. Every component of an active object hears the call, disabled
@@ -173,7 +186,7 @@ class PhysicsWorld {
   void SetInWork(ColliderState& st, bool on);
   void SetSlotBox(ColliderState& st);
   void SetSlotTrigger(ColliderState& st);
-  void Relayout();
+  void RebuildTree();
   void RefreshTree();
   bool ExactTouch(ColliderState& a, ColliderState& b);
   void Link(ColliderState* a, ColliderState* b);
@@ -191,7 +204,7 @@ class PhysicsWorld {
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
   AabbTree tree_;
-  std::vector<ColliderState*> colliders_;  // in the world, in the tree's leaf order since its last relayout
+  std::vector<ColliderState*> colliders_;  // in the world, in the tree's leaf order since its last rebuild
   std::vector<Slot> slots_;                // parallel to colliders_
   std::vector<Aabb> boxes_;                // parallel to colliders_: tight boxes
   CellPairs cells_;
