@@ -62,12 +62,6 @@ void PhysicsWorld::DetectTriggers() {
   std::vector<ColliderState*> work;
   work.swap(work_);
   lastPass_.work = work.size();
-  struct Pair {
-    Key key;
-    ColliderState* a;  // the older collider
-    ColliderState* b;
-    bool operator<(const Pair& o) const { return key < o.key; }
-  };
   auto pairOf = [](ColliderState* x, ColliderState* y) {
     if (OlderFirst(y, x)) std::swap(x, y);
     return Pair{KeyOf(x, y), x, y};
@@ -75,15 +69,14 @@ void PhysicsWorld::DetectTriggers() {
 
   // Listed colliders that moved farther than their own extent (and not absurdly far) are swept
   // from where the last pass saw them, so that a partner passed through counts.
-  struct Sweep {
-    ColliderState* m;
-    Collider::WorldShape start;  // its volume where it stood
-    Aabb path;                   // the box of the whole path
-  };
-  std::vector<Sweep> sweeps;
+  // Scratch kept between passes: with ten thousand colliders these are big enough for the
+  // allocator to hand out fresh pages every time.
+  std::vector<Sweep>& sweeps = scratch_.sweeps;
+  sweeps.clear();
   for (ColliderState* m : work) {
-    if (!m->hasSweepFrom || !m->shape || !m->shape->isConvex()) continue;
-    const btScalar travelled = (m->object.getWorldTransform().getOrigin() - m->sweepFrom.getOrigin()).length();
+    if (!m->hasSweepFrom || !m->shape) continue;  // the shapes made for colliders are all convex
+    const btScalar travelled =
+        (btVector3(m->applied.center.x, m->applied.center.y, m->applied.center.z) - m->sweepFrom.getOrigin()).length();
     if (!(travelled > overlap::SmallestExtent(m->applied) && travelled <= Physics::maxSweepDistance)) continue;
     Collider::WorldShape start = m->applied;
     const btVector3& from = m->sweepFrom.getOrigin();
@@ -99,10 +92,12 @@ void PhysicsWorld::DetectTriggers() {
     sweeps.push_back(Sweep{m, start, path});
   }
   lastPass_.swept = sweeps.size();
-  std::vector<std::pair<uint32_t, uint32_t>> sweepNear;  // (sweep, slot) whose boxes meet
+  std::vector<std::pair<uint32_t, uint32_t>>& sweepNear = scratch_.sweepNear;  // (sweep, slot) whose boxes meet
+  sweepNear.clear();
 
   // Every pair with a listed collider is tested once; the other pairs keep their result.
-  std::vector<Pair> touching;
+  std::vector<Pair>& touching = scratch_.touching;
+  touching.clear();
   auto test = [&](ColliderState* m, ColliderState* o) {
     ++lastPass_.tested;
     if (ExactTouch(*m, *o)) touching.push_back(pairOf(m, o));
@@ -114,7 +109,6 @@ void PhysicsWorld::DetectTriggers() {
     if ((either & kSlotInWork) && (either & kSlotTrigger) && x.object != y.object && boxes_[i].Overlaps(boxes_[j]))
       test(colliders_[i], colliders_[j]);
   };
-  std::vector<ColliderState*> near;
   if (work.size() * 4 >= colliders_.size()) {
     // Most of the world moved: the cells find every pair of meeting boxes in one sweep, a
     // swept collider's box stretched over its whole path. Boxes too large for the cells, and
@@ -203,7 +197,8 @@ void PhysicsWorld::DetectTriggers() {
     return it != touching.end() && it->key == k;
   };
 
-  std::vector<Pair> ended;
+  std::vector<Pair>& ended = scratch_.ended;
+  ended.clear();
   for (ColliderState* m : work)
     for (ColliderState* p : m->partners) {
       if (p->inWork && OlderFirst(p, m)) continue;
@@ -212,7 +207,8 @@ void PhysicsWorld::DetectTriggers() {
   std::sort(ended.begin(), ended.end());
 
   // Partners passed through since the last pass: entered and left within this frame.
-  std::vector<Pair> crossed;
+  std::vector<Pair>& crossed = scratch_.crossed;
+  crossed.clear();
   const btScalar allowed = 0;  // no penetration allowed, as Bullet's own sweep test does by default
   for (const auto& [s, j] : sweepNear) {
     const Sweep& sw = sweeps[s];
@@ -235,7 +231,10 @@ void PhysicsWorld::DetectTriggers() {
     if (met) crossed.push_back(pairOf(m, o));
   }
   for (ColliderState* m : work) {
-    m->sweepFrom = m->object.getWorldTransform();
+    // The pose `object` holds, made from `applied` so as not to read the object.
+    const glm::quat& q = m->applied.rotation;
+    m->sweepFrom =
+        btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(m->applied.center.x, m->applied.center.y, m->applied.center.z));
     m->hasSweepFrom = true;
   }
   std::sort(crossed.begin(), crossed.end());
@@ -254,7 +253,8 @@ void PhysicsWorld::DetectTriggers() {
   for (const Pair& p : ended)
     events.push_back(Event{p.key, p.a->owner, p.b->owner, p.a->generation, p.b->generation, Event::Exit});
   // Begun contacts in key order, those passed through included.
-  std::vector<Pair> begun;
+  std::vector<Pair>& begun = scratch_.begun;
+  begun.clear();
   for (const Pair& p : touching)
     if (!Linked(p.a, p.b)) begun.push_back(p);
   const size_t firstCross = begun.size();

@@ -76,20 +76,20 @@
 
 namespace engine {
 
+// What a frame step reads of every moved collider comes first, in as few cache lines as
+// possible; Bullet's object, needed only by bodies, casts and the shapes without a closed
+// form, comes last.
 struct ColliderState {
   Collider* owner = nullptr;
-  uint64_t order = 0;                // the owner's creation order
-  const GameObject* gameObject = nullptr;  // the owner's
-  Transform* watched = nullptr;        // the owner's transform, while in the world
+  uint64_t order = 0;                        // the owner's creation order
+  const GameObject* gameObject = nullptr;    // the owner's
+  Transform* watched = nullptr;              // the owner's transform, while in the world
   ColliderState* nextOnTransform = nullptr;  // the next collider in the world on that transform
-  btCollisionObject object;                 // exact shape and pose: pair tests, sweeps, casts
-  std::shared_ptr<btCollisionShape> shape;  // shared with the compound of its rigid body
-  Collider::LocalShape local;
-  Collider::WorldShape applied;  // the volume and pose `shape` and `object` stand for
-  btDbvtVolume box;              // tight world box of `applied`
-  int32_t leaf = AabbTree::kNone;  // in the engine's tree, with a fattened box
   uint64_t transformVersion = 0;
   uint64_t topology = 0;
+  size_t index = 0;         // in PhysicsWorld::colliders_ and slots_, the tree leaf's item
+  int32_t leaf = AabbTree::kNone;  // in the engine's tree, with a fattened box
+  uint32_t generation = 0;  // counts joins, so that stale events can be told apart
   bool trigger = false;
   bool partOfBody = false;  // a rigid body on the same object simulates this collider
   bool inWorld = false;
@@ -97,13 +97,16 @@ struct ColliderState {
   bool queued = false;      // on the sync list
   bool inWork = false;      // on the trigger pass's work list
   bool treeStale = false;   // its tree leaf waits for its new box (PhysicsWorld::RefreshTree)
-  btVector3 lastMove{0, 0, 0};  // the displacement of its last sync: the fat box looks ahead by it
   bool fresh = false;       // added since the last frame step
-  uint32_t generation = 0;  // counts joins, so that stale events can be told apart
-  size_t index = 0;         // in PhysicsWorld::colliders_ and slots_, the tree leaf's item
   bool hasSweepFrom = false;
+  Collider::LocalShape local;
+  Collider::WorldShape applied;  // the volume and pose `shape` and `object` stand for
+  btDbvtVolume box;              // tight world box of `applied`
+  btVector3 lastMove{0, 0, 0};   // the displacement of its last sync: the fat box looks ahead by it
   btTransform sweepFrom;                  // pose at the last trigger pass that saw it move
   std::vector<ColliderState*> partners;  // current contacts
+  std::shared_ptr<btCollisionShape> shape;  // shared with the compound of its rigid body
+  btCollisionObject object;                 // exact shape and pose: pair tests, sweeps, casts
 };
 
 struct BodyState {
@@ -169,6 +172,22 @@ class PhysicsWorld {
     ColliderState* a;  // the older collider
     ColliderState* b;
   };
+  struct Pair {
+    Key key;
+    ColliderState* a;  // the older collider
+    ColliderState* b;
+    bool operator<(const Pair& o) const { return key < o.key; }
+  };
+  struct Sweep {
+    ColliderState* m;
+    Collider::WorldShape start;  // its volume where it stood
+    Aabb path;                   // the box of the whole path
+  };
+  struct PassScratch {
+    std::vector<Sweep> sweeps;
+    std::vector<std::pair<uint32_t, uint32_t>> sweepNear;
+    std::vector<Pair> touching, ended, crossed, begun;
+  };
   struct Dispatcher;
   struct PairFilter;
 
@@ -221,6 +240,7 @@ class PhysicsWorld {
   uint64_t topology_ = 1;  // a collider whose topology differs rechecks whether a body owns it
   int64_t stepsDone_ = 0;
   PassStats lastPass_;
+  PassScratch scratch_;
 };
 
 }  // namespace engine
