@@ -21,8 +21,11 @@ struct Aabb {
   float lo[3] = {0, 0, 0};
   float hi[3] = {0, 0, 0};
 
+  // All six compares, no short cut: in the sweeps over many boxes a branch per axis is
+  // mispredicted more often than not.
   bool Overlaps(const Aabb& o) const {
-    return lo[0] <= o.hi[0] && o.lo[0] <= hi[0] && lo[1] <= o.hi[1] && o.lo[1] <= hi[1] && lo[2] <= o.hi[2] && o.lo[2] <= hi[2];
+    return (lo[0] <= o.hi[0]) & (o.lo[0] <= hi[0]) & (lo[1] <= o.hi[1]) & (o.lo[1] <= hi[1]) & (lo[2] <= o.hi[2]) &
+           (o.lo[2] <= hi[2]);
   }
   bool Contains(const Aabb& o) const {
     return lo[0] <= o.lo[0] && lo[1] <= o.lo[1] && lo[2] <= o.lo[2] && o.hi[0] <= hi[0] && o.hi[1] <= hi[1] && o.hi[2] <= hi[2];

@@ -1,5 +1,6 @@
 // The trigger pass and the delivery of trigger calls (see PhysicsWorld.h for the data flow).
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -292,10 +293,20 @@ void DeliverTo(Collider* self, Collider* other, bool enter) {
   Ref<Collider> selfRef(self), otherRef(other);
   GameObject* go = self->gameObject();
   Ref<GameObject> goRef(go);
-  std::vector<Ref<Component>> comps;
-  comps.reserve(go->components().size());
-  for (const auto& c : go->components()) comps.emplace_back(c.get());
-  for (const Ref<Component>& r : comps) {
+  // Handles taken first: a handler may add or remove components. Most objects have a few, so
+  // they go on the stack, not the heap (a delivery per side of every contact change).
+  constexpr size_t kInline = 8;
+  const size_t count = go->components().size();
+  std::array<Ref<Component>, kInline> inlineComps;
+  std::vector<Ref<Component>> heapComps;
+  Ref<Component>* comps = inlineComps.data();
+  if (count > kInline) {
+    heapComps.resize(count);
+    comps = heapComps.data();
+  }
+  for (size_t i = 0; i < count; ++i) comps[i] = Ref<Component>(go->components()[i].get());
+  for (size_t i = 0; i < count; ++i) {
+    const Ref<Component>& r = comps[i];
     if (!selfRef || !otherRef || !goRef || !go->activeInHierarchy()) return;
     Component* c = r.get();
     if (!c || c->IsDestroyPending()) continue;
