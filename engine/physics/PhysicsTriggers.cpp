@@ -1,8 +1,8 @@
 // The trigger pass and the delivery of trigger calls (see PhysicsWorld.h for the data flow).
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <optional>
 
 #include "engine/GameObject.h"
@@ -16,10 +16,10 @@ namespace engine {
 namespace {
 
 bool TriggerPair(const ColliderState* x, const ColliderState* y) {
-  return x != y && x->owner->gameObject() != y->owner->gameObject() && (x->trigger || y->trigger);
+  return x != y && x->gameObject != y->gameObject && (x->trigger || y->trigger);
 }
 
-bool OlderFirst(const ColliderState* x, const ColliderState* y) { return x->owner->creationOrder() < y->owner->creationOrder(); }
+bool OlderFirst(const ColliderState* x, const ColliderState* y) { return x->order < y->order; }
 
 // Whether a moving collider's path meets one partner at all.
 struct AnyHit final : btCollisionWorld::ConvexResultCallback {
@@ -56,53 +56,105 @@ bool PhysicsWorld::Unlink(ColliderState* a, ColliderState* b) {
 void PhysicsWorld::DetectTriggers() {
   lastPass_ = {};
   if (work_.empty()) return;  // nothing moved or changed: every result stands
-  // Leaves re-inserted one by one leave the tree lopsided; a few re-insertions of leaves from
-  // the top each pass keep it balanced (Bullet's broadphase does the same).
-  tree_.optimizeIncremental(1 + static_cast<int>(work_.size() / 64));
+  // Re-inserted leaves take whatever node is free and the tree's shape drifts from the best
+  // one: after about four re-insertions per leaf it is built again, in walking order.
+  if (tree_.Churn() >= 4 * tree_.LeafCount()) RebuildTree();
   // Swapped out: what handlers move during delivery is for the next pass.
   std::vector<ColliderState*> work;
   work.swap(work_);
   lastPass_.work = work.size();
-  struct Pair {
-    Key key;
-    ColliderState* a;  // the older collider
-    ColliderState* b;
-    bool operator<(const Pair& o) const { return key < o.key; }
-  };
   auto pairOf = [](ColliderState* x, ColliderState* y) {
     if (OlderFirst(y, x)) std::swap(x, y);
     return Pair{KeyOf(x, y), x, y};
   };
 
+  // Listed colliders that moved farther than their own extent (and not absurdly far) are swept
+  // from where the last pass saw them, so that a partner passed through counts.
+  // Scratch kept between passes: with ten thousand colliders these are big enough for the
+  // allocator to hand out fresh pages every time.
+  std::vector<Sweep>& sweeps = scratch_.sweeps;
+  sweeps.clear();
+  for (ColliderState* m : work) {
+    if (!m->hasSweepFrom || !m->shape) continue;  // the shapes made for colliders are all convex
+    const btScalar travelled =
+        (btVector3(m->applied.center.x, m->applied.center.y, m->applied.center.z) - m->sweepFrom.getOrigin()).length();
+    if (!(travelled > overlap::SmallestExtent(m->applied) && travelled <= Physics::maxSweepDistance)) continue;
+    Collider::WorldShape start = m->applied;
+    const btVector3& from = m->sweepFrom.getOrigin();
+    const btQuaternion fromRotation = m->sweepFrom.getRotation();
+    start.center = glm::vec3(from.x(), from.y(), from.z());
+    start.rotation = glm::quat(fromRotation.w(), fromRotation.x(), fromRotation.y(), fromRotation.z());
+    const btDbvtVolume startBox = overlap::BoxOf(start);
+    Aabb path = boxes_[m->index];
+    for (int k = 0; k < 3; ++k) {
+      path.lo[k] = std::min(path.lo[k], startBox.Mins()[k]);
+      path.hi[k] = std::max(path.hi[k], startBox.Maxs()[k]);
+    }
+    sweeps.push_back(Sweep{m, start, path});
+  }
+  lastPass_.swept = sweeps.size();
+  std::vector<std::pair<uint32_t, uint32_t>>& sweepNear = scratch_.sweepNear;  // (sweep, slot) whose boxes meet
+  sweepNear.clear();
+
   // Every pair with a listed collider is tested once; the other pairs keep their result.
-  std::vector<Pair> touching;
+  std::vector<Pair>& touching = scratch_.touching;
+  touching.clear();
   auto test = [&](ColliderState* m, ColliderState* o) {
     ++lastPass_.tested;
     if (ExactTouch(*m, *o)) touching.push_back(pairOf(m, o));
   };
-  std::vector<ColliderState*> near;
+  auto touch = [&](uint32_t i, uint32_t j) {
+    const Slot& x = slots_[i];
+    const Slot& y = slots_[j];
+    const uint32_t either = x.flags | y.flags;
+    if ((either & kSlotInWork) && (either & kSlotTrigger) && x.object != y.object && boxes_[i].Overlaps(boxes_[j]))
+      test(colliders_[i], colliders_[j]);
+  };
   if (work.size() * 4 >= colliders_.size()) {
-    // Most of the world moved: one walk of the tree against itself finds every pair of
-    // meeting boxes with far fewer node visits than a query per collider.
-    struct Self final : btDbvt::ICollide {
-      const std::function<void(ColliderState*, ColliderState*)>* fn = nullptr;
-      void Process(const btDbvtNode* x, const btDbvtNode* y) override {
-        (*fn)(static_cast<ColliderState*>(x->data), static_cast<ColliderState*>(y->data));
-      }
-    } self;
-    const std::function<void(ColliderState*, ColliderState*)> visit = [&](ColliderState* x, ColliderState* y) {
-      if ((x->inWork || y->inWork) && TriggerPair(x, y) && Intersect(x->box, y->box)) test(x, y);
+    // Most of the world moved: the cells find every pair of meeting boxes in one sweep, a
+    // swept collider's box stretched over its whole path. Boxes too large for the cells, and
+    // the paths that may cross them, ask the tree.
+    sweepOf_.assign(colliders_.size(), -1);
+    passBoxes_ = boxes_;
+    for (size_t s = 0; s < sweeps.size(); ++s) {
+      sweepOf_[sweeps[s].m->index] = static_cast<int32_t>(s);
+      passBoxes_[sweeps[s].m->index] = sweeps[s].path;
+    }
+    auto sweepMeets = [&](uint32_t i, uint32_t j) {
+      if (const int32_t s = sweepOf_[i]; s >= 0 && sweeps[s].path.Overlaps(boxes_[j])) sweepNear.emplace_back(s, j);
     };
-    self.fn = &visit;
-    if (tree_.m_root) tree_.collideTTpersistentStack(tree_.m_root, tree_.m_root, self);
+    cells_.Find(passBoxes_.data(), passBoxes_.size(), oversized_, [&](uint32_t i, uint32_t j) {
+      touch(i, j);
+      sweepMeets(i, j);
+      sweepMeets(j, i);
+    });
+    if (!oversized_.empty()) {
+      RefreshTree();
+      auto isOversized = [&](uint32_t j) { return std::binary_search(oversized_.begin(), oversized_.end(), j); };
+      for (uint32_t i : oversized_) {
+        tree_.Query(passBoxes_[i], [&](uint32_t j) {
+          if (j == i) return;
+          // Two large ones find each other both ways: the first in slot order tests them.
+          if (!(j < i && isOversized(j))) touch(i, j);
+          sweepMeets(i, j);
+        });
+      }
+      for (const Sweep& sw : sweeps) {
+        const uint32_t j = static_cast<uint32_t>(sw.m->index);
+        if (isOversized(j)) continue;  // its own query did it
+        for (uint32_t i : oversized_)
+          if (sw.path.Overlaps(boxes_[i])) sweepMeets(j, i);
+      }
+    }
   } else {
     // A query per listed collider, in space order (along a Morton curve through the tree's
     // bounds), so that one query finds the nodes where the last one left them in the cache.
     // Neither the order nor the path changes a result: each pair is tested once, by its older
     // listed member, and events are sorted.
-    if (work.size() > 64 && tree_.m_root) {
-      const btVector3 lo = tree_.m_root->volume.Mins();
-      const btVector3 size = tree_.m_root->volume.Maxs() - lo;
+    RefreshTree();
+    if (work.size() > 64 && !tree_.Empty()) {
+      const btVector3 lo(tree_.Bounds().lo[0], tree_.Bounds().lo[1], tree_.Bounds().lo[2]);
+      const btVector3 size = btVector3(tree_.Bounds().hi[0], tree_.Bounds().hi[1], tree_.Bounds().hi[2]) - lo;
       auto spread = [](uint32_t v) {  // 10 bits to every third of 30
         v = (v | (v << 16)) & 0x030000FFu;
         v = (v | (v << 8)) & 0x0300F00Fu;
@@ -126,10 +178,19 @@ void PhysicsWorld::DetectTriggers() {
       for (size_t i = 0; i < keyed.size(); ++i) work[i] = keyed[i].second;
     }
     for (ColliderState* m : work) {
-      Candidates(m->box, near);
-      for (ColliderState* o : near)
-        if (TriggerPair(m, o) && !(o->inWork && OlderFirst(o, m)) && Intersect(m->box, o->box)) test(m, o);
+      const Slot& sm = slots_[m->index];
+      const Aabb& box = boxes_[m->index];
+      tree_.Query(box, [&](uint32_t j) {
+        const Slot& so = slots_[j];
+        if (j == m->index || sm.object == so.object || !((sm.flags | so.flags) & kSlotTrigger)) return;
+        if ((so.flags & kSlotInWork) && so.order < sm.order) return;  // the older one tests it
+        if (boxes_[j].Overlaps(box)) test(m, colliders_[j]);
+      });
     }
+    for (size_t s = 0; s < sweeps.size(); ++s)
+      tree_.Query(sweeps[s].path, [&](uint32_t j) {
+        if (sweeps[s].path.Overlaps(boxes_[j])) sweepNear.emplace_back(static_cast<uint32_t>(s), j);
+      });
   }
   std::sort(touching.begin(), touching.end());
   auto isTouching = [&](const Key& k) {
@@ -137,7 +198,8 @@ void PhysicsWorld::DetectTriggers() {
     return it != touching.end() && it->key == k;
   };
 
-  std::vector<Pair> ended;
+  std::vector<Pair>& ended = scratch_.ended;
+  ended.clear();
   for (ColliderState* m : work)
     for (ColliderState* p : m->partners) {
       if (p->inWork && OlderFirst(p, m)) continue;
@@ -146,52 +208,40 @@ void PhysicsWorld::DetectTriggers() {
   std::sort(ended.begin(), ended.end());
 
   // Partners passed through since the last pass: entered and left within this frame.
-  std::vector<Pair> crossed;
+  std::vector<Pair>& crossed = scratch_.crossed;
+  crossed.clear();
   const btScalar allowed = 0;  // no penetration allowed, as Bullet's own sweep test does by default
-  for (ColliderState* m : work) {
-    const btTransform& to = m->object.getWorldTransform();
-    if (m->hasSweepFrom && m->shape && m->shape->isConvex()) {
-      const btScalar travelled = (to.getOrigin() - m->sweepFrom.getOrigin()).length();
-      if (travelled > overlap::SmallestExtent(m->applied) && travelled <= Physics::maxSweepDistance) {
-        ++lastPass_.swept;
-        btVector3 lo, hi, lo2, hi2;
-        m->shape->getAabb(m->sweepFrom, lo, hi);
-        m->shape->getAabb(to, lo2, hi2);
-        lo.setMin(lo2);
-        hi.setMax(hi2);
-        const btDbvtVolume path = btDbvtVolume::FromMM(lo, hi);
-        Collider::WorldShape start = m->applied;
-        const btVector3& from = m->sweepFrom.getOrigin();
-        const btQuaternion fromRotation = m->sweepFrom.getRotation();
-        start.center = glm::vec3(from.x(), from.y(), from.z());
-        start.rotation = glm::quat(fromRotation.w(), fromRotation.x(), fromRotation.y(), fromRotation.z());
-        Candidates(path, near);
-        for (ColliderState* o : near) {
-          if (!TriggerPair(m, o) || !Intersect(path, o->box)) continue;
-          const Key k = KeyOf(m, o);
-          if (isTouching(k) || Linked(m, o)) continue;
-          // The path starts where the collider stood: a partner it met there counts too (a
-          // convex cast starting inside its target reports nothing).
-          std::optional<bool> swept = overlap::SweptTouching(start, m->applied.center - start.center, o->applied);
-          bool met = swept.value_or(false);
-          if (!swept && overlap::Touching(start, o->applied).value_or(false)) met = true;
-          if (!swept && !met) {
-            AnyHit cast;
-            btCollisionWorld::objectQuerySingle(static_cast<btConvexShape*>(m->shape.get()), m->sweepFrom, to, &o->object,
-                                                o->object.getCollisionShape(), o->object.getWorldTransform(), cast, allowed);
-            met = cast.hit;
-          }
-          if (met) crossed.push_back(pairOf(m, o));
-        }
-      }
+  for (const auto& [s, j] : sweepNear) {
+    const Sweep& sw = sweeps[s];
+    ColliderState* m = sw.m;
+    ColliderState* o = colliders_[j];
+    if (!TriggerPair(m, o)) continue;
+    if (isTouching(KeyOf(m, o)) || Linked(m, o)) continue;
+    // The path starts where the collider stood: a partner it met there counts too (a convex
+    // cast starting inside its target reports nothing).
+    std::optional<bool> swept = overlap::SweptTouching(sw.start, m->applied.center - sw.start.center, o->applied);
+    bool met = swept.value_or(false);
+    if (!swept && overlap::Touching(sw.start, o->applied).value_or(false)) met = true;
+    if (!swept && !met) {
+      AnyHit cast;
+      btCollisionWorld::objectQuerySingle(static_cast<btConvexShape*>(m->shape.get()), m->sweepFrom,
+                                          m->object.getWorldTransform(), &o->object, o->object.getCollisionShape(),
+                                          o->object.getWorldTransform(), cast, allowed);
+      met = cast.hit;
     }
-    m->sweepFrom = to;
+    if (met) crossed.push_back(pairOf(m, o));
+  }
+  for (ColliderState* m : work) {
+    // The pose `object` holds, made from `applied` so as not to read the object.
+    const glm::quat& q = m->applied.rotation;
+    m->sweepFrom =
+        btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(m->applied.center.x, m->applied.center.y, m->applied.center.z));
     m->hasSweepFrom = true;
   }
   std::sort(crossed.begin(), crossed.end());
   crossed.erase(std::unique(crossed.begin(), crossed.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
                 crossed.end());
-  for (ColliderState* m : work) m->inWork = false;
+  for (ColliderState* m : work) SetInWork(*m, false);
 
   struct Event {
     Key key;
@@ -204,7 +254,8 @@ void PhysicsWorld::DetectTriggers() {
   for (const Pair& p : ended)
     events.push_back(Event{p.key, p.a->owner, p.b->owner, p.a->generation, p.b->generation, Event::Exit});
   // Begun contacts in key order, those passed through included.
-  std::vector<Pair> begun;
+  std::vector<Pair>& begun = scratch_.begun;
+  begun.clear();
   for (const Pair& p : touching)
     if (!Linked(p.a, p.b)) begun.push_back(p);
   const size_t firstCross = begun.size();
@@ -242,10 +293,20 @@ void DeliverTo(Collider* self, Collider* other, bool enter) {
   Ref<Collider> selfRef(self), otherRef(other);
   GameObject* go = self->gameObject();
   Ref<GameObject> goRef(go);
-  std::vector<Ref<Component>> comps;
-  comps.reserve(go->components().size());
-  for (const auto& c : go->components()) comps.emplace_back(c.get());
-  for (const Ref<Component>& r : comps) {
+  // Handles taken first: a handler may add or remove components. Most objects have a few, so
+  // they go on the stack, not the heap (a delivery per side of every contact change).
+  constexpr size_t kInline = 8;
+  const size_t count = go->components().size();
+  std::array<Ref<Component>, kInline> inlineComps;
+  std::vector<Ref<Component>> heapComps;
+  Ref<Component>* comps = inlineComps.data();
+  if (count > kInline) {
+    heapComps.resize(count);
+    comps = heapComps.data();
+  }
+  for (size_t i = 0; i < count; ++i) comps[i] = Ref<Component>(go->components()[i].get());
+  for (size_t i = 0; i < count; ++i) {
+    const Ref<Component>& r = comps[i];
     if (!selfRef || !otherRef || !goRef || !go->activeInHierarchy()) return;
     Component* c = r.get();
     if (!c || c->IsDestroyPending()) continue;

@@ -38,7 +38,7 @@ BodyState* AsBody(const btCollisionObject* o) {
 }
 
 bool TriggerPair(const ColliderState* x, const ColliderState* y) {
-  return x != y && x->owner->gameObject() != y->owner->gameObject() && (x->trigger || y->trigger);
+  return x != y && x->gameObject != y->gameObject && (x->trigger || y->trigger);
 }
 
 // A body meets solid colliders that belong to no body, except those below it in the hierarchy:
@@ -156,22 +156,26 @@ PhysicsWorld::~PhysicsWorld() {
   }
   for (ColliderState* st : colliders_) {
     if (st->inBullet) world_->removeCollisionObject(&st->object);
-    st->inBullet = st->inWorld = st->queued = st->inWork = st->fresh = false;
-    tree_.remove(st->leaf);
-    st->leaf = nullptr;
+    st->inBullet = st->inWorld = st->queued = st->inWork = st->fresh = st->treeStale = false;
+    st->leaf = AabbTree::kNone;
     st->partners.clear();
   }
+  tree_ = AabbTree{};
   bodies_.clear();
   colliders_.clear();
+  slots_.clear();
+  boxes_.clear();
   queue_.clear();
   work_.clear();
   fresh_.clear();
+  stale_.clear();
+  byTransform_.clear();
   contactCount_ = 0;
 }
 
 // ---------------------------------------------------------------- colliders
 PhysicsWorld::Key PhysicsWorld::KeyOf(const ColliderState* x, const ColliderState* y) {
-  uint64_t a = x->owner->creationOrder(), b = y->owner->creationOrder();
+  uint64_t a = x->order, b = y->order;
   return a < b ? Key{a, b} : Key{b, a};
 }
 
@@ -210,7 +214,76 @@ bool WantsBullet(const ColliderState& st) { return !st.trigger && !st.partOfBody
 constexpr float kFatMargin = 0.05f;
 constexpr float kFatShare = 0.1f;   // of the box's largest half size
 constexpr float kLookAhead = 2.0f;  // moves of the last displacement
+
+Aabb ToAabb(const btDbvtVolume& v) {
+  Aabb b;
+  for (int k = 0; k < 3; ++k) {
+    b.lo[k] = v.Mins()[k];
+    b.hi[k] = v.Maxs()[k];
+  }
+  return b;
+}
+
+Aabb FatBox(const btDbvtVolume& tight, const btVector3& displacement) {
+  Aabb fat = ToAabb(tight);
+  const btScalar grow = kFatMargin + kFatShare * tight.Extents().length();
+  for (int k = 0; k < 3; ++k) {
+    fat.lo[k] -= grow;
+    fat.hi[k] += grow;
+    const btScalar ahead = displacement[k] * kLookAhead;
+    if (ahead > 0) fat.hi[k] += ahead;
+    else fat.lo[k] += ahead;
+  }
+  return fat;
+}
 }  // namespace
+
+void PhysicsWorld::SetInWork(ColliderState& st, bool on) {
+  if (st.inWork == on) return;
+  st.inWork = on;
+  if (on) work_.push_back(&st);
+  uint32_t& flags = slots_[st.index].flags;
+  flags = on ? flags | kSlotInWork : flags & ~kSlotInWork;
+}
+
+void PhysicsWorld::SetSlotBox(ColliderState& st) { boxes_[st.index] = ToAabb(st.box); }
+
+void PhysicsWorld::SetSlotTrigger(ColliderState& st) {
+  uint32_t& flags = slots_[st.index].flags;
+  flags = st.trigger ? flags | kSlotTrigger : flags & ~kSlotTrigger;
+}
+
+void PhysicsWorld::RefreshTree() {
+  for (ColliderState* st : stale_) {
+    st->treeStale = false;
+    if (!tree_.FatBox(st->leaf).Contains(boxes_[st->index])) st->leaf = tree_.Update(st->leaf, FatBox(st->box, st->lastMove));
+  }
+  stale_.clear();
+}
+
+// The tree built again, and the slots copied into its leaf order: a walk of the tree then
+// reads both arrays mostly forwards.
+void PhysicsWorld::RebuildTree() {
+  RefreshTree();
+  std::vector<ColliderState*> order;
+  order.reserve(colliders_.size());
+  tree_.Rebuild([&](uint32_t item, int32_t leaf) {
+    ColliderState* st = colliders_[item];
+    st->leaf = leaf;
+    order.push_back(st);
+  });
+  std::vector<Slot> slots(order.size());
+  std::vector<Aabb> boxes(order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    slots[i] = slots_[order[i]->index];
+    boxes[i] = boxes_[order[i]->index];
+    order[i]->index = i;
+    tree_.SetItem(order[i]->leaf, static_cast<uint32_t>(i));
+  }
+  colliders_.swap(order);
+  slots_.swap(slots);
+  boxes_.swap(boxes);
+}
 
 void PhysicsWorld::MarkBodyDirty(Collider& c) {
   if (Rigidbody* rb = c.gameObject()->GetComponent<Rigidbody>(); rb && rb->state_) rb->state_->dirty = true;
@@ -233,29 +306,33 @@ void PhysicsWorld::Add(Collider& c) {
   if (!c.state_) {
     c.state_ = std::make_unique<ColliderState>();
     c.state_->owner = &c;
+    c.state_->order = c.creationOrder();
   }
   ColliderState& st = *c.state_;
   if (st.inWorld) return;
+  st.gameObject = c.gameObject();
   st.local = c.localShape();
   st.trigger = c.isTrigger;
   st.partOfBody = HasBodyInWorld(c);
   st.topology = topology_;
   Transform* t = c.transform();
   t->AddWatcher();
+  st.watched = t;
+  st.nextOnTransform = byTransform_.Find(t);
+  byTransform_.Set(t, &st);
   st.transformVersion = t->version();
   ApplyVolume(st, c.worldShape());
   SetFlags(st);
   SetBulletMembership(st, WantsBullet(st));
-  st.leaf = tree_.insert(st.box, &st);
+  st.index = colliders_.size();
+  colliders_.push_back(&st);
+  slots_.push_back(Slot{c.gameObject(), c.creationOrder(), st.trigger ? kSlotTrigger : 0u});
+  boxes_.push_back(ToAabb(st.box));
+  st.leaf = tree_.Insert(FatBox(st.box, btVector3(0, 0, 0)), static_cast<uint32_t>(st.index));
   st.inWorld = true;
   ++st.generation;
   st.hasSweepFrom = false;  // a collider that appears has not travelled from anywhere
-  st.index = colliders_.size();
-  colliders_.push_back(&st);
-  if (!st.inWork) {
-    st.inWork = true;
-    work_.push_back(&st);
-  }
+  SetInWork(st, true);
   if (!st.fresh) {
     st.fresh = true;
     fresh_.push_back(&st);
@@ -268,23 +345,38 @@ void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
   if (!st || !st->inWorld) return;
   if (st->inBullet) world_->removeCollisionObject(&st->object);
   st->inBullet = false;
-  tree_.remove(st->leaf);
-  st->leaf = nullptr;
+  if (st->treeStale) RefreshTree();  // once for a whole batch of removals
+  if (ColliderState* head = byTransform_.Find(st->watched); head == st) {
+    if (st->nextOnTransform) byTransform_.Set(st->watched, st->nextOnTransform);
+    else byTransform_.Erase(st->watched);
+  } else {
+    while (head && head->nextOnTransform != st) head = head->nextOnTransform;
+    if (head) head->nextOnTransform = st->nextOnTransform;
+  }
+  st->nextOnTransform = nullptr;
+  st->watched = nullptr;
+  tree_.Remove(st->leaf);
+  st->leaf = AabbTree::kNone;
   st->inWorld = false;
   // Without exits this is the teardown of an object that never ran its lifecycle: its
   // transform may be gone already, and a watcher count left too high only costs a visit.
   if (deliverExits) c.transform()->RemoveWatcher();
-  ColliderState* last = colliders_.back();
-  colliders_[st->index] = last;
-  last->index = st->index;
-  colliders_.pop_back();
-  if (st->queued) {
-    std::erase(queue_, st);
-    st->queued = false;
-  }
   if (st->inWork) {
     std::erase(work_, st);
     st->inWork = false;
+  }
+  ColliderState* last = colliders_.back();
+  colliders_[st->index] = last;
+  slots_[st->index] = slots_.back();
+  boxes_[st->index] = boxes_.back();
+  last->index = st->index;
+  if (last != st) tree_.SetItem(last->leaf, static_cast<uint32_t>(last->index));
+  colliders_.pop_back();
+  slots_.pop_back();
+  boxes_.pop_back();
+  if (st->queued) {
+    std::erase(queue_, st);
+    st->queued = false;
   }
   if (st->fresh) {
     std::erase(fresh_, st);
@@ -292,14 +384,13 @@ void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
   }
   if (deliverExits) MarkBodyDirty(c);
   std::vector<ColliderState*> partners = st->partners;
-  std::sort(partners.begin(), partners.end(),
-            [](const ColliderState* x, const ColliderState* y) { return x->owner->creationOrder() < y->owner->creationOrder(); });
+  std::sort(partners.begin(), partners.end(), [](const ColliderState* x, const ColliderState* y) { return x->order < y->order; });
   for (ColliderState* p : partners) Unlink(st, p);
   if (!deliverExits) return;
   // Delivered one by one, in key order: a handler may end further contacts of its own.
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> refs;
   for (ColliderState* p : partners) {
-    const bool older = st->owner->creationOrder() < p->owner->creationOrder();
+    const bool older = st->order < p->order;
     refs.emplace_back(older ? st->owner : p->owner, older ? p->owner : st->owner);
   }
   for (auto& [a, b] : refs) {
@@ -320,6 +411,7 @@ void PhysicsWorld::SyncCollider(ColliderState& st) {
   st.transformVersion = version;
   st.local = local;
   st.trigger = trigger;
+  SetSlotTrigger(st);
   if (st.topology != topology_) {
     st.topology = topology_;
     bool part = HasBodyInWorld(c);
@@ -338,18 +430,18 @@ void PhysicsWorld::SyncCollider(ColliderState& st) {
       if (st.inBullet && !membership)
         broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(st.object.getBroadphaseHandle(), dispatcher_.get());
     }
-    btDbvtVolume fat = st.box;
-    const btScalar grow = kFatMargin + kFatShare * fat.Extents().length();
-    tree_.update(st.leaf, fat, (st.box.Center() - before) * kLookAhead, grow);
+    SetSlotBox(st);
+    // The tree is brought up to date when it is next asked (a pass that moved most of the
+    // world uses the cells instead).
+    st.lastMove = st.box.Center() - before;
+    if (!st.treeStale) {
+      st.treeStale = true;
+      stale_.push_back(&st);
+    }
   }
   if (membership) SetBulletMembership(st, WantsBullet(st));
   else if (changed && st.inBullet) world_->updateSingleAabb(&st.object);
-  if (changed || membership) {
-    if (!st.inWork) {
-      st.inWork = true;
-      work_.push_back(&st);
-    }
-  }
+  if (changed || membership) SetInWork(st, true);
   if (bodyChanged) MarkBodyDirty(c);
 }
 
@@ -541,8 +633,7 @@ void PhysicsWorld::Sync(bool allFields) {
   // report them: they are compared in place, for every collider once per frame step, and on
   // every query for the colliders added since that step (made and set up in this frame).
   Transform::TakeMoved([this](Transform* t) {
-    for (const auto& comp : t->gameObject()->components())
-      if (auto* c = detail::CachedCast<Collider>(comp.get()); c && c->state_ && c->state_->inWorld) Queue(*c->state_);
+    for (ColliderState* st = byTransform_.Find(t); st; st = st->nextOnTransform) Queue(*st);
   });
   auto compare = [this](ColliderState* st) {
     if (st->queued) return;
@@ -597,21 +688,17 @@ struct TouchTest final : btCollisionWorld::ContactResultCallback {
   }
 };
 
-struct Gather final : btDbvt::ICollide {
-  std::vector<ColliderState*>* out;
-  explicit Gather(std::vector<ColliderState*>* o) : out(o) {}
-  void Process(const btDbvtNode* leaf) override { out->push_back(static_cast<ColliderState*>(leaf->data)); }
-};
-
-bool OlderFirst(const ColliderState* x, const ColliderState* y) { return x->owner->creationOrder() < y->owner->creationOrder(); }
+bool OlderFirst(const ColliderState* x, const ColliderState* y) { return x->order < y->order; }
 
 }  // namespace
 
 void PhysicsWorld::Candidates(const btDbvtVolume& box, std::vector<ColliderState*>& out) {
   out.clear();
-  if (!tree_.m_root) return;
-  Gather g(&out);
-  tree_.collideTVNoStackAlloc(tree_.m_root, box, stack_, g);
+  RefreshTree();
+  const Aabb b = ToAabb(box);
+  tree_.Query(b, [&](uint32_t item) {
+    if (boxes_[item].Overlaps(b)) out.push_back(colliders_[item]);
+  });
 }
 
 bool PhysicsWorld::ExactTouch(ColliderState& a, ColliderState& b) {

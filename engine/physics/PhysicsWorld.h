@@ -8,35 +8,48 @@
 // trigger within one frame still enters and exits it; rigid bodies stepped at the fixed step
 // whatever the frame rate. The work of a frame grows with what moved, not with what exists.
 //
-// Two structures. Every collider in the world has a leaf in the engine's own bounding-volume
-// tree (a btDbvt: fattened boxes, re-inserted only when a collider leaves its fat box, the box
-// stretched along its last displacement so that a button flying down the road escapes it every
-// few frames, not every frame). The tree serves the trigger pass and the queries (box casts),
-// so their answers are sorted by creation order and never depend on the tree's shape. Bullet's
-// own world holds only what its solver needs: rigid bodies (a compound of their object's solid
-// colliders) and the solid colliders that belong to no body, which bodies collide with. A
-// broadphase filter keeps every other pairing out of Bullet's contact work; Bullet refreshes
-// only the boxes of active bodies itself (no forced refresh of all), and its broadphase runs
-// once per fixed step, inside the step, so its tree stages proxies as it was made to.
+// Structures. Every collider in the world has a slot: its tight world box, its object, its
+// creation order and two flags (trigger, listed for the pass), kept in arrays side by side, so
+// that the pass rejects a candidate pair without visiting either collider. Two ways find the
+// pairs of slots whose boxes meet:
+// - the engine's own box tree (AabbTree: nodes in one array, fattened leaf boxes stretched
+//   along the last move, rebuilt top down once it has seen about four re-insertions per
+//   leaf). A leaf is brought up to date lazily, when the tree is next asked, and only when its
+//   collider left its fat box. It serves passes where little moved, box casts, and the boxes
+//   too large for the cells;
+// - a grid of cells (CellPairs: boxes sorted by the cell of their lower corner, z running
+//   fastest, so a button flying down the road keeps its place in the order; the neighbour
+//   cells are runs of that order found by forward-only cursors). It serves passes where most
+//   of the world moved, in time linear in the world, with no tree upkeep at all.
+// Answers never depend on the shape of either: pairs are tested exactly and events sorted.
+// Transforms name their colliders through a flat map (transform -> its colliders in the world),
+// not a walk of the object's components. Bullet's own world holds only what its solver needs:
+// rigid bodies (a compound of their object's solid colliders) and the solid colliders that
+// belong to no body, which bodies collide with. A broadphase filter keeps every other pairing
+// out of Bullet's contact work; Bullet refreshes only the boxes of active bodies itself, and
+// its broadphase runs once per fixed step, inside the step.
 //
 // Data flow of the frame step:
 // 1. Sync. Transforms report moves themselves: a collider in the world watches its
 //    transform, and a write to that transform or to any ancestor puts it on the transforms'
 //    moved list, drained here; the colliders found there (and any whose fields or body changed,
 //    found by comparing a few values once per frame step) are refreshed: world shape, Bullet
-//    shape when the volume changed, tree leaf, Bullet box when Bullet holds it. A refreshed
-//    collider whose pose or volume really changed goes on the trigger pass's work list.
-//    Queries (box casts) sync too, so they see every move made before them; of the field
-//    changes, they see those of colliders added in this frame (the frame step sees all).
+//    shape when the volume changed, slot box (its tree leaf marked stale), Bullet box when
+//    Bullet holds it. A refreshed collider whose pose or volume really changed goes on the
+//    trigger pass's work list. Queries (box casts) sync too, so they see every move made
+//    before them; of the field changes, they see those of colliders added in this frame.
 // 2. The fixed steps due by the scaled clock; dynamic bodies written back into their
 //    transforms, whose colliders then come back through the moved list (sync again).
-// 3. The trigger pass, over the work list only. For each collider on it, the tree gives the
-//    colliders whose boxes meet its box; each pair with a trigger, on different objects, is
-//    tested exactly (closed forms for spheres and boxes, Bullet's pair test otherwise). A pair
-//    of two colliders that did not move is not tested again: its result stands. A listed
-//    collider that moved farther than its own extent (its smallest half size) since the last
-//    pass, and less than Physics::maxSweepDistance, is also swept from where it was, so a
-//    partner it passed through counts as entered and left. Nothing else is visited.
+// 3. The trigger pass, over the work list only. A listed collider that moved farther than its
+//    own extent (its smallest half size) since the last pass, and less than
+//    Physics::maxSweepDistance, is swept from where it was, so a partner it passed through
+//    counts as entered and left. Candidates: when a quarter of the world or more is listed,
+//    one sweep of the cells over every slot, a swept collider's box stretched over its path
+//    (boxes too large for the cells query the tree, and swept paths are checked against
+//    them); otherwise a tree query per listed collider (in space order) and per path. Each
+//    pair with a trigger, on different objects, and at least one listed member is tested
+//    exactly (closed forms for spheres and boxes, Bullet's pair test otherwise). A pair of two
+//    colliders that did not move is not tested again: its result stands.
 // 4. Events are collected first and dispatched afterwards: ended contacts, then begun ones,
 //    each sorted by the pair's creation-order key (older collider first), the older
 //    collider's object first. Every component of an active object hears the call, disabled
@@ -55,33 +68,45 @@
 #include <utility>
 #include <vector>
 
+#include "engine/physics/AabbTree.h"
+#include "engine/physics/CellPairs.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PointerMap.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
 
+// What a frame step reads of every moved collider comes first, in as few cache lines as
+// possible; Bullet's object, needed only by bodies, casts and the shapes without a closed
+// form, comes last.
 struct ColliderState {
   Collider* owner = nullptr;
-  btCollisionObject object;                 // exact shape and pose: pair tests, sweeps, casts
-  std::shared_ptr<btCollisionShape> shape;  // shared with the compound of its rigid body
-  Collider::LocalShape local;
-  Collider::WorldShape applied;  // the volume and pose `shape` and `object` stand for
-  btDbvtVolume box;              // tight world box of `applied`
-  btDbvtNode* leaf = nullptr;    // in the engine's tree, with a fattened box
+  uint64_t order = 0;                        // the owner's creation order
+  const GameObject* gameObject = nullptr;    // the owner's
+  Transform* watched = nullptr;              // the owner's transform, while in the world
+  ColliderState* nextOnTransform = nullptr;  // the next collider in the world on that transform
   uint64_t transformVersion = 0;
   uint64_t topology = 0;
+  size_t index = 0;         // in PhysicsWorld::colliders_ and slots_, the tree leaf's item
+  int32_t leaf = AabbTree::kNone;  // in the engine's tree, with a fattened box
+  uint32_t generation = 0;  // counts joins, so that stale events can be told apart
   bool trigger = false;
   bool partOfBody = false;  // a rigid body on the same object simulates this collider
   bool inWorld = false;
   bool inBullet = false;    // solid and no body's: bodies collide with it
   bool queued = false;      // on the sync list
   bool inWork = false;      // on the trigger pass's work list
+  bool treeStale = false;   // its tree leaf waits for its new box (PhysicsWorld::RefreshTree)
   bool fresh = false;       // added since the last frame step
-  uint32_t generation = 0;  // counts joins, so that stale events can be told apart
-  size_t index = 0;         // in PhysicsWorld::colliders_
   bool hasSweepFrom = false;
+  Collider::LocalShape local;
+  Collider::WorldShape applied;  // the volume and pose `shape` and `object` stand for
+  btDbvtVolume box;              // tight world box of `applied`
+  btVector3 lastMove{0, 0, 0};   // the displacement of its last sync: the fat box looks ahead by it
   btTransform sweepFrom;                  // pose at the last trigger pass that saw it move
   std::vector<ColliderState*> partners;  // current contacts
+  std::shared_ptr<btCollisionShape> shape;  // shared with the compound of its rigid body
+  btCollisionObject object;                 // exact shape and pose: pair tests, sweeps, casts
 };
 
 struct BodyState {
@@ -135,9 +160,33 @@ class PhysicsWorld {
 
  private:
   using Key = std::pair<uint64_t, uint64_t>;
+  // What the trigger pass reads of every collider the tree hands it, side by side in one
+  // array, so that rejecting a candidate costs no visit to the collider itself.
+  struct Slot {
+    const void* object = nullptr;   // its GameObject: pairs on one object never count
+    uint64_t order = 0;             // creation order
+    uint32_t flags = 0;
+  };
+  static constexpr uint32_t kSlotTrigger = 1, kSlotInWork = 2;
   struct Contact {
     ColliderState* a;  // the older collider
     ColliderState* b;
+  };
+  struct Pair {
+    Key key;
+    ColliderState* a;  // the older collider
+    ColliderState* b;
+    bool operator<(const Pair& o) const { return key < o.key; }
+  };
+  struct Sweep {
+    ColliderState* m;
+    Collider::WorldShape start;  // its volume where it stood
+    Aabb path;                   // the box of the whole path
+  };
+  struct PassScratch {
+    std::vector<Sweep> sweeps;
+    std::vector<std::pair<uint32_t, uint32_t>> sweepNear;
+    std::vector<Pair> touching, ended, crossed, begun;
   };
   struct Dispatcher;
   struct PairFilter;
@@ -153,6 +202,11 @@ class PhysicsWorld {
   void Pull(BodyState& bs);
   void DetectTriggers();
   void Candidates(const btDbvtVolume& box, std::vector<ColliderState*>& out);
+  void SetInWork(ColliderState& st, bool on);
+  void SetSlotBox(ColliderState& st);
+  void SetSlotTrigger(ColliderState& st);
+  void RebuildTree();
+  void RefreshTree();
   bool ExactTouch(ColliderState& a, ColliderState& b);
   void Link(ColliderState* a, ColliderState* b);
   bool Unlink(ColliderState* a, ColliderState* b);
@@ -168,9 +222,16 @@ class PhysicsWorld {
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
-  btDbvt tree_;
-  btAlignedObjectArray<const btDbvtNode*> stack_;  // kept between tree queries
-  std::vector<ColliderState*> colliders_;          // in the world, any order
+  AabbTree tree_;
+  std::vector<ColliderState*> colliders_;  // in the world, in the tree's leaf order since its last rebuild
+  std::vector<Slot> slots_;                // parallel to colliders_
+  std::vector<Aabb> boxes_;                // parallel to colliders_: tight boxes
+  CellPairs cells_;
+  std::vector<uint32_t> oversized_;
+  std::vector<Aabb> passBoxes_;   // the trigger pass's boxes for the cells: swept ones over their path
+  std::vector<int32_t> sweepOf_;  // by slot: its sweep in the pass, or -1
+  std::vector<ColliderState*> stale_;  // colliders whose tree leaf is out of date
+  PointerMap<Transform, ColliderState> byTransform_;  // the first collider in the world on a transform
   std::vector<ColliderState*> queue_;              // to sync
   std::vector<ColliderState*> work_;               // for the next trigger pass
   std::vector<ColliderState*> fresh_;              // added since the last frame step
@@ -179,6 +240,7 @@ class PhysicsWorld {
   uint64_t topology_ = 1;  // a collider whose topology differs rechecks whether a body owns it
   int64_t stepsDone_ = 0;
   PassStats lastPass_;
+  PassScratch scratch_;
 };
 
 }  // namespace engine

@@ -195,4 +195,49 @@ TEST_F(PhysicsIncremental, CallsFollowCreationOrderWhateverTheOrderOfTheMoves) {
   for (const Events& e : seen) EXPECT_EQ(e, expected);
 }
 
+// When most of the world moves the pass bins boxes in cells; boxes far larger than the rest
+// (a road, a wall) are handled apart, and must still meet everything: small ones passing
+// through them, each other, and what they sweep over themselves.
+TEST_F(PhysicsIncremental, ACrowdOnTheMoveStillMeetsColliderFarLargerThanItsOwn) {
+  auto* road = Make<engine::BoxCollider>("road", {0, -5, 0}, true);
+  road->size = {60, 0.2f, 60};
+  auto* lane = Make<engine::BoxCollider>("lane", {0, -5, 0}, true);
+  lane->size = {2, 2, 60};
+  auto* wall = Make<engine::BoxCollider>("wall", {100, 20, -5}, true);
+  wall->size = {30, 30, 0.05f};
+  Make<engine::SphereCollider>("post", {100, 20, 0}, false);
+  auto* button = Make<engine::SphereCollider>("button", {0, -3.5f, 10}, false);
+  button->radius = 0.2f;
+  std::vector<engine::Transform*> crowd;
+  for (int i = 0; i < 30; ++i)
+    crowd.push_back(Make<engine::SphereCollider>("ball", {static_cast<float>(i * 3), 50, 0}, false)->transform());
+  auto step = [&] {
+    g_calls.clear();
+    for (engine::Transform* t : crowd) t->Translate({0, 0, 0.1f});
+    host.Step();
+    EXPECT_GE(Pass().work * 4, crowd.size() + 5u) << "the crowd did not move";
+  };
+  host.Step();
+  EXPECT_EQ(g_calls, (Events{"road enter lane", "lane enter road"}));
+
+  // The button drops through the thin road and the lane around it within one frame.
+  button->transform()->Translate({0, -3, 0});
+  step();
+  EXPECT_EQ(g_calls, (Events{"road enter button", "button enter road", "road exit button", "button exit road",
+                             "lane enter button", "button enter lane", "lane exit button", "button exit lane"}));
+
+  // The wall sweeps over the post within one frame.
+  wall->transform()->Translate({0, 0, 9});
+  step();
+  EXPECT_EQ(g_calls, (Events{"wall enter post", "post enter wall", "wall exit post", "post exit wall"}));
+
+  // Two large ones part: one exit each, and nothing more while the crowd moves on.
+  lane->transform()->SetPosition({40, -5, 0});
+  step();
+  EXPECT_EQ(g_calls, (Events{"road exit lane", "lane exit road"}));
+  step();
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(engine::PhysicsWorld::Instance()->ContactCount(), 0u);
+}
+
 }  // namespace
