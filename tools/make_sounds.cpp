@@ -203,8 +203,7 @@ Samples Music(int bpm = 120, int bars = 4) {
     const Chord& c = chords[bar];
     for (int q = 0; q < 4; ++q) add((bar * 4 + q) * beat, Tone(beat * 0.9, c.bass, c.bass, {1.0, 0.5, 0.2}), 0.5);
     const double pattern[] = {c.arp[0], c.arp[1], c.arp[2], c.arp[1] * 2, c.arp[2], c.arp[1], c.arp[0] * 2, c.arp[2]};
-    for (int e = 0; e < 8; ++e)
-      add((bar * 4 + e * 0.5) * beat, Tone(beat * 0.45, pattern[e], pattern[e], {1.0, 0.3, 0.1}), 0.28);
+    for (int e = 0; e < 8; ++e) add((bar * 4 + e * 0.5) * beat, Tone(beat * 0.45, pattern[e], pattern[e], {1.0, 0.3, 0.1}), 0.28);
     for (int q = 0; q < 4; ++q) {
       Samples tick;
       const int ticks = static_cast<int>(0.04 * kRate);
