@@ -98,7 +98,7 @@ TEST_F(ViewCover, TheMiddleGateAndTheJackpotBannerFadeBeforeTheyFillTheView) {
     SCOPED_TRACE(s->gameObject()->name);
     const Seen& e = seen[s];
     EXPECT_TRUE(e.faded) << "the camera came close enough to fade it";
-    EXPECT_GT(e.fullFrom, 0.03f) << "it was read at full strength from afar";
+    EXPECT_GT(e.fullFrom, 0.6f * s->FadeFrom) << "it was read at full strength from afar";
     // One frame of lag at most: the camera moves after the sign looked.
     EXPECT_LE(e.mostShown, s->FadeTo + 0.03f) << "drawn while it covered that much of the view";
   }
