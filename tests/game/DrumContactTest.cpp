@@ -15,6 +15,7 @@
 #include "flow/GameManager.h"
 #include "flow/LevelEntity.h"
 #include "player/PlayerMovement.h"
+#include "player/Socket.h"
 #include "targets/HexObsFace.h"
 #include "targets/HexagonObstacle.h"
 #include "ui/GameSounds.h"
@@ -124,6 +125,10 @@ TEST_F(DrumContact, RunningIntoADrumThrowsTheRunnerBackBeforeItReachesTheFaces) 
     std::printf("[ drum     ] x %5.2f: %d bounces, closest %.3f\n", c.x, run.bounces, run.closest);
     EXPECT_GE(run.closest, 0.0f) << "the runner's body cut into the drum";
     if (c.bounces) {
+      int seated = 0;
+      for (const auto& face : drum->HexFaceList)
+        for (const auto& socket : face->Sockets) seated += socket->buttonBullet ? 1 : 0;
+      EXPECT_GT(seated, 0) << "the runner's shots pass the bumper and seat in the drum";
       EXPECT_GE(run.bounces, 1);
       EXPECT_FALSE(run.passed) << "an intact drum is not run through";
       EXPECT_GE(haptics->Count(engine::HapticPreset::Heavy), heavy + run.bounces) << "every bounce rumbles";
