@@ -47,6 +47,14 @@ float HalfWidth(const engine::GameObject* go, float fallback) {
   return fallback;
 }
 
+// How far the collider reaches past the object's position along the road.
+float FarSide(const engine::GameObject* go) {
+  const float scale = std::abs(go->transform()->lossyScale().z);
+  if (const auto* box = go->GetComponent<engine::BoxCollider>()) return (box->center.z + std::abs(box->size.z) * 0.5f) * scale;
+  if (const auto* sphere = go->GetComponent<engine::SphereCollider>()) return (sphere->center.z + sphere->radius) * scale;
+  return 0.0f;
+}
+
 bool ColliderOn(const engine::GameObject* go) {
   const auto* c = go->GetComponent<engine::Collider>();
   return !c || c->enabled();
@@ -69,7 +77,10 @@ std::vector<Thing> LookAhead(float runnerZ) {
     if (!go->activeInHierarchy()) return;
     const glm::vec3 p = go->transform()->position();
     const float dz = p.z - runnerZ;
-    if (dz < -0.5f || dz > kLookAhead) return;
+    // An obstacle counts until its far side is behind the runner (a drum's bumper reaches well
+    // past the drum's centre).
+    const float pastFar = go->GetComponent<Z::Obstacle>() ? dz + FarSide(go) : dz;
+    if (pastFar < -0.5f || dz > kLookAhead) return;
     if (const auto* gate = go->GetComponent<Z::Gate>()) {
       if (go->CompareTag("Gate") && ColliderOn(go)) things.push_back({p.x, HalfWidth(go, 1.0f), dz, GateValue(*gate, dz)});
     } else if (const auto* obstacle = go->GetComponent<Z::Obstacle>()) {

@@ -958,6 +958,9 @@ ColliderExtent ColliderExtentOf(engine::GameObject* go) {
   if (auto* box = go->GetComponent<engine::BoxCollider>()) {
     half = box->size * 0.5f;
     centre = box->center;
+  } else if (auto* sphere = go->GetComponent<engine::SphereCollider>()) {
+    half = glm::vec3(sphere->radius);
+    centre = sphere->center;
   }
   const glm::vec3 s = go->transform()->lossyScale();
   half *= glm::abs(s);

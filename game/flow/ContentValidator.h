@@ -17,7 +17,7 @@ class GameObject;
 
 namespace Project::Zarnick {
 
-// The world span of an object's box collider (its size scaled by the object's world scale; a
+// The world span of an object's box or sphere collider (scaled by the object's world scale; a
 // unit box when it has none).
 struct ColliderExtent {
   float xMin, xMax, zMin, zMax, yMin, yMax;

@@ -51,7 +51,7 @@ TEST_F(BandLevel, CollectablesRideTheBandToItsStopAndTheDrumsTakePresses) {
     ASSERT_EQ(d->HexFaceList.size(), 6u);
     for (const auto& face : d->HexFaceList) EXPECT_EQ(face->HealthText->text, std::to_string(d->Health));
   }
-  EXPECT_EQ(All<Obstacle>().size(), 5u);  // two zones, a wall and the mounts of two saws
+  EXPECT_EQ(All<Obstacle>().size(), 8u);  // two zones, a wall, the mounts of two saws, the bumpers of three drums
   EXPECT_EQ(All<ObstacleSaw>().size(), 2u);
 
   engine::InputBackend::Tap({270, 300}, 1);
