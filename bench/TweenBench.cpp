@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bench/AllocCounter.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -56,22 +57,30 @@ void StartAll(const Targets& t) {
 
 void BM_TweenStart64k(benchmark::State& state) {
   Targets t;
+  uint64_t allocations = 0;
   for ([[maybe_unused]] auto _ : state) {
     state.PauseTiming();
     engine::Tweens::KillAll();
     state.ResumeTiming();
+    bench::AllocationScope scope;
     StartAll(t);
     engine::Tweens::Step(kDt, kDt);
+    allocations += scope.Count();
   }
   if (engine::Tweens::ActiveCount() != kTweens) state.SkipWithError("not every tween is running");
+  // Calls of the general allocator per tween started (the first round fills the tweens' own
+  // blocks; later rounds reuse them).
+  state.counters["allocs_per_tween"] = static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * kTweens);
 }
 
 void BM_TweenUpdate64k(benchmark::State& state) {
   Targets t;
   StartAll(t);
   engine::Tweens::Step(kDt, kDt);
+  bench::AllocationScope scope;
   for ([[maybe_unused]] auto _ : state) engine::Tweens::Step(kDt, kDt);
   if (engine::Tweens::ActiveCount() != kTweens) state.SkipWithError("not every tween is running");
+  state.counters["allocs_per_frame"] = static_cast<double>(scope.Count()) / static_cast<double>(state.iterations());
 }
 
 // For comparison, the writes alone: one frame of the same kinds of write to the same 64,000

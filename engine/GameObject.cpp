@@ -10,6 +10,7 @@ GameObject::GameObject() {
   auto t = std::make_unique<Transform>();
   transform_ = t.get();
   t->gameObject_ = this;
+  t->gameObjectHandle_ = Handle();
   components_.push_back(std::move(t));
 }
 

@@ -15,6 +15,12 @@ namespace engine {
 ENGINE_REGISTER_TYPE(Transform)
 
 namespace {
+Transform*& OwnerAt(uint32_t slot) {
+  return detail::g_poseChunks[slot >> detail::kPoseChunkShift]->owners[slot & detail::kPoseChunkMask];
+}
+}  // namespace
+
+namespace {
 constexpr float kDeg = 3.14159265358979323846f / 180.0f;
 
 float Wrap360(float deg) {
@@ -96,6 +102,35 @@ struct TransformBlocks {
   static auto* blocks = new TransformBlocks();
   return *blocks;
 }
+
+// The pose table: chunks of 1024 poses, each allocated once and kept for the life of the
+// process (transforms freed by static teardown still give their slot back), and the slots
+// given back, reused latest first.
+struct PoseTable {
+  static constexpr uint32_t kPerChunk = detail::kPosesPerChunk;
+  std::vector<detail::PoseChunk*> chunks;
+  std::vector<uint32_t> free;
+  uint32_t next = 0;  // slots below have been handed out at least once
+
+  uint32_t Take() {
+    if (!free.empty()) {
+      const uint32_t slot = free.back();
+      free.pop_back();
+      return slot;
+    }
+    if (next / kPerChunk == chunks.size()) {
+      chunks.push_back(new detail::PoseChunk());
+      detail::g_poseChunks = chunks.data();
+    }
+    return next++;
+  }
+  void Give(uint32_t slot) { free.push_back(slot); }
+};
+
+PoseTable& Poses() {
+  static auto* table = new PoseTable();
+  return *table;
+}
 }  // namespace
 
 void* Transform::operator new(std::size_t size) {
@@ -116,22 +151,30 @@ void Transform::operator delete(void* p, [[maybe_unused]] std::size_t size) {
   ::operator delete(p, std::align_val_t{alignof(Transform)});
 }
 
-Transform::~Transform() {
-  // Parents may be gone already (a whole scene freed at once): touch only the moved list.
-  if (movedIndex_ >= 0 && static_cast<size_t>(movedIndex_) < moved_.size() && moved_[static_cast<size_t>(movedIndex_)] == this)
-    moved_[static_cast<size_t>(movedIndex_)] = nullptr;
+Transform::Transform() : slot_(Poses().Take()), ownHandle_(Handle()) {
+  pose_ = &PoseAt(slot_);
+  *pose_ = TransformPose{};
+  pose_->stamp = clock_;
+  OwnerAt(slot_) = this;
 }
 
-void Transform::Touch() {
-  stamp_ = ++clock_;
-  if (subtreeWatchers_ > 0 && movedIndex_ < 0) {
-    movedIndex_ = static_cast<int>(moved_.size());
-    moved_.push_back(this);
-  }
+Transform::~Transform() {
+  // Parents may be gone already (a whole scene freed at once): touch only the moved list.
+  const int moved = pose_->movedIndex;
+  if (moved >= 0 && static_cast<size_t>(moved) < moved_.size() && moved_[static_cast<size_t>(moved)] == this)
+    moved_[static_cast<size_t>(moved)] = nullptr;
+  *pose_ = TransformPose{};
+  OwnerAt(slot_) = nullptr;
+  Poses().Give(slot_);
+}
+
+void Transform::MarkMoved(TransformPose& pose, uint32_t slot) {
+  pose.movedIndex = static_cast<int>(moved_.size());
+  moved_.push_back(OwnerAt(slot));
 }
 
 void Transform::AddSubtreeWatchers(int delta) {
-  for (Transform* t = this; t; t = t->parent_) t->subtreeWatchers_ += delta;
+  for (Transform* t = this; t; t = t->parent_) t->pose_->subtreeWatchers += delta;
 }
 
 void Transform::AddWatcher() {
@@ -147,30 +190,19 @@ void Transform::RemoveWatcher() {
 
 uint64_t Transform::version() const {
   if (checkedAt_ != clock_) {
-    chainVersion_ = parent_ ? std::max(stamp_, parent_->version()) : stamp_;
+    const uint64_t stamp = pose_->stamp;
+    chainVersion_ = parent_ ? std::max(stamp, parent_->version()) : stamp;
     checkedAt_ = clock_;
   }
   return chainVersion_;
 }
 
-void Transform::SetLocalPosition(glm::vec3 p) {
-  localPosition_ = p;
-  Touch();
-}
-void Transform::SetLocalRotation(glm::quat q) {
-  localRotation_ = q;
-  Touch();
-}
-void Transform::SetLocalScale(glm::vec3 s) {
-  localScale_ = s;
-  Touch();
-}
-
 const glm::mat4& Transform::localToWorldMatrix() const {
   const uint64_t v = version();
   if (worldAt_ != v) {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.0f), localScale_);
+    const TransformPose& pose = *pose_;
+    glm::mat4 local =
+        glm::translate(glm::mat4(1.0f), pose.position) * glm::mat4_cast(pose.rotation) * glm::scale(glm::mat4(1.0f), pose.scale);
     world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
     worldAt_ = v;
   }
@@ -193,7 +225,7 @@ glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]
 const glm::quat& Transform::WorldRotation() const {
   const uint64_t v = version();
   if (rotationAt_ != v) {
-    worldRotation_ = parent_ ? parent_->WorldRotation() * localRotation_ : localRotation_;
+    worldRotation_ = parent_ ? parent_->WorldRotation() * pose_->rotation : pose_->rotation;
     rotationAt_ = v;
   }
   return worldRotation_;
@@ -202,8 +234,8 @@ const glm::quat& Transform::WorldRotation() const {
 glm::quat Transform::rotation() const { return WorldRotation(); }
 
 glm::vec3 Transform::lossyScale() const {
-  glm::vec3 s = localScale_;
-  for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+  glm::vec3 s = pose_->scale;
+  for (const Transform* p = parent_; p; p = p->parent_) s *= p->pose_->scale;
   return s;
 }
 
@@ -228,7 +260,7 @@ void Transform::Translate(glm::vec3 d, bool relativeToSelf) {
 
 void Transform::Rotate(glm::vec3 e, bool relativeToSelf) {
   glm::quat r = QuatFromEuler(e);
-  if (relativeToSelf) SetLocalRotation(localRotation_ * r);
+  if (relativeToSelf) SetLocalRotation(pose_->rotation * r);
   else SetRotation(r * rotation());
 }
 
@@ -244,14 +276,15 @@ void Transform::AttachTo(Transform* newParent, int index) {
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
-    if (subtreeWatchers_ > 0) parent_->AddSubtreeWatchers(-subtreeWatchers_);
+    if (pose_->subtreeWatchers > 0) parent_->AddSubtreeWatchers(-pose_->subtreeWatchers);
   }
   parent_ = newParent;
+  pose_->parent = newParent;
   if (parent_) {
     auto& sib = parent_->children_;
     if (index < 0 || index > static_cast<int>(sib.size())) sib.push_back(this);
     else sib.insert(sib.begin() + index, this);
-    if (subtreeWatchers_ > 0) parent_->AddSubtreeWatchers(subtreeWatchers_);
+    if (pose_->subtreeWatchers > 0) parent_->AddSubtreeWatchers(pose_->subtreeWatchers);
   }
   StructureVersion::Bump();
   Touch();
@@ -268,9 +301,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     AttachTo(newParent);
     glm::vec3 ps = newParent ? newParent->lossyScale() : glm::vec3(1.0f);
     auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : a; };
-    localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
-    localRotation_ = newParent ? glm::inverse(newParent->WorldRotation()) * wr : wr;
-    localPosition_ = newParent ? glm::vec3(newParent->WorldInverse() * glm::vec4(wp, 1.0f)) : wp;
+    pose_->scale = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
+    pose_->rotation = newParent ? glm::inverse(newParent->WorldRotation()) * wr : wr;
+    pose_->position = newParent ? glm::vec3(newParent->WorldInverse() * glm::vec4(wp, 1.0f)) : wp;
     Touch();
   } else {
     AttachTo(newParent);

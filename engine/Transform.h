@@ -3,19 +3,31 @@
 // setters. Left-handed, +Y up, +Z forward, +X right; Euler angles in degrees applied Z, then
 // X, then Y.
 //
-// Data flow. A write touches only the transform written: its local pose changes and it takes
-// a fresh stamp from one process-wide clock. Nothing below it is visited. A reader pulls: the
-// version of a transform is the largest stamp on its parent chain (so it changes whenever its
-// world pose may have), and the world matrix, world rotation and inverse are cached with the
-// version they were computed for and recomputed on read when it differs, parents first. Each
-// cache also remembers the clock value at which its chain was last checked, so while nothing
-// is written anywhere (the physics sync, rendering) a read is one compare, and siblings share
-// their parent's check. A consumer (physics, renderer, canvases) keeps the version it last
-// saw and compares; it is never notified per descendant.
+// Storage. What a write touches - the local pose, its stamp, the watcher count and the place
+// on the moved list - is not in the Transform but in its pose: one 64-byte record in the pose
+// table, a process-wide array of such records indexed by a slot the Transform takes when it
+// is made and gives back when it goes (freed slots are reused, latest first). The table grows
+// by whole chunks that never move, so a pose keeps its address for the life of its transform
+// (the Transform holds a pointer to it besides the slot) while the table grows. Each record
+// names its transform, for the writes that need the hierarchy (world writes under a parent).
+// Transforms made one after another hold consecutive slots, so a pass that writes many of
+// them (the tween step) streams through one array instead of visiting every object. The
+// tween core keeps the slot, not the Transform, and writes by slot (WriteLocalPosition,
+// WriteLocalScale, WritePosition): the same writes as the setters, through the same Touch.
 //
-// Physics needs to know which of its colliders moved without polling them all: a transform
-// counts the watchers (colliders and bodies in the world) on its object and in its subtree,
-// and a write to a transform with a watched subtree puts it, once, on the moved list that the
+// Data flow. A write touches only the pose written: its local pose changes and it takes a
+// fresh stamp from one process-wide clock. Nothing below it is visited. A reader pulls: the
+// version of a transform is the largest stamp on its parent chain (so it changes whenever its
+// world pose may have), and the world matrix, world rotation and inverse are cached in the
+// Transform with the version they were computed for and recomputed on read when it differs,
+// parents first. Each cache also remembers the clock value at which its chain was last
+// checked, so while nothing is written anywhere (the physics sync, rendering) a read is one
+// compare, and siblings share their parent's check. A consumer (physics, renderer, canvases)
+// keeps the version it last saw and compares; it is never notified per descendant.
+//
+// Physics needs to know which of its colliders moved without polling them all: a pose counts
+// the watchers (colliders and bodies in the world) on its object and in its subtree, and a
+// write to a pose with a watched subtree puts its transform, once, on the moved list that the
 // physics world drains (TakeMoved) each frame and before each query.
 #include <cstddef>
 #include <cstdint>
@@ -32,28 +44,72 @@ namespace engine {
 glm::quat QuatFromEuler(glm::vec3 eulerDegrees);   // q = yaw(y) * pitch(x) * roll(z)
 glm::vec3 EulerFromQuat(const glm::quat& q);       // x in 0..360 (from [-90, 90]), y, z in 0..360
 
+class Transform;
+
+// One transform's entry in the pose table: everything a write touches, in one cache line.
+struct alignas(64) TransformPose {
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 scale{1.0f};
+  uint64_t stamp = 0;
+  int subtreeWatchers = 0;  // own ones included
+  int movedIndex = -1;      // position in the moved list, or -1
+  // The transform's parent (a copy of Transform::parent()): a world write needs the parent's
+  // inverse, not the transform itself.
+  Transform* parent = nullptr;
+};
+static_assert(sizeof(TransformPose) == 64, "a pose is one cache line");
+
+namespace detail {
+// The pose table's chunks, visible so that a look-up by slot inlines to two loads. The list of
+// chunks may be reallocated as it grows; the chunks themselves never move.
+inline constexpr uint32_t kPoseChunkShift = 10;
+inline constexpr uint32_t kPosesPerChunk = 1u << kPoseChunkShift;
+inline constexpr uint32_t kPoseChunkMask = kPosesPerChunk - 1;
+struct PoseChunk {
+  TransformPose poses[kPosesPerChunk];
+  Transform* owners[kPosesPerChunk];  // whose pose each is (none for a free slot)
+};
+inline PoseChunk* const* g_poseChunks = nullptr;
+}  // namespace detail
+
 class Transform final : public Component {
  public:
   ENGINE_COMPONENT(Transform, Component)
 
-  Transform() = default;
+  Transform();
   ~Transform() override;
   // Transforms come from their own blocks, so that those made one after another (a level, a
   // pool of buttons) lie one after another and a pass over them streams through memory.
   // NOLINTNEXTLINE(misc-new-delete-overloads): a member sized delete is the class's usual delete
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size);
-  // Asks the memory system for what a write to `t` touches (one cache line), ahead of a write.
-  static void Prefetch(const Transform* t) { __builtin_prefetch(&t->localPosition_, 1); }
+  // Asks the memory system for what a write to `t` touches (its pose), ahead of a write.
+  static void Prefetch(const Transform* t) { __builtin_prefetch(t->pose_, 1); }
+  static void PrefetchSlot(uint32_t slot) { __builtin_prefetch(&PoseAt(slot), 1); }
+  // ... and for what a world write under `parent` reads of it (its version and inverse).
+  static void PrefetchWorldCache(const Transform* parent) {
+    __builtin_prefetch(&parent->checkedAt_);
+    __builtin_prefetch(&parent->worldInverse_);
+  }
 
   // Local pose.
-  glm::vec3 localPosition() const { return localPosition_; }
-  glm::quat localRotation() const { return localRotation_; }
-  glm::vec3 localScale() const { return localScale_; }
-  glm::vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
-  void SetLocalPosition(glm::vec3 p);
-  void SetLocalRotation(glm::quat q);
-  void SetLocalScale(glm::vec3 s);
+  glm::vec3 localPosition() const { return pose_->position; }
+  glm::quat localRotation() const { return pose_->rotation; }
+  glm::vec3 localScale() const { return pose_->scale; }
+  glm::vec3 localEulerAngles() const { return EulerFromQuat(pose_->rotation); }
+  void SetLocalPosition(glm::vec3 p) {
+    pose_->position = p;
+    Touch();
+  }
+  void SetLocalRotation(glm::quat q) {
+    pose_->rotation = q;
+    Touch();
+  }
+  void SetLocalScale(glm::vec3 s) {
+    pose_->scale = s;
+    Touch();
+  }
   void SetLocalEulerAngles(glm::vec3 e) { SetLocalRotation(QuatFromEuler(e)); }
 
   // World pose.
@@ -103,7 +159,38 @@ class Transform final : public Component {
   // or its parent itself); never goes back.
   uint64_t version() const;
   // Changes whenever this transform's own local pose or parent changes.
-  uint64_t localVersion() const { return stamp_; }
+  uint64_t localVersion() const { return pose_->stamp; }
+
+  // The slot of this transform's pose: fixed for its life, reused by a later transform once
+  // it is gone (so whoever keeps a slot must also know the transform is alive).
+  uint32_t poseSlot() const { return slot_; }
+  // This transform's handle and its GameObject's, kept beside the slot so that a tween
+  // started on the transform reads one line of it and never visits the object.
+  ObjectHandle ownHandle() const { return ownHandle_; }
+  ObjectHandle gameObjectHandle() const { return gameObjectHandle_; }
+  static TransformPose& PoseAt(uint32_t slot) {
+    return detail::g_poseChunks[slot >> detail::kPoseChunkShift]->poses[slot & detail::kPoseChunkMask];
+  }
+  // Writes by slot, as SetLocalPosition, SetLocalScale and SetPosition write.
+  static void WriteLocalPosition(uint32_t slot, glm::vec3 p) {
+    TransformPose& pose = PoseAt(slot);
+    pose.position = p;
+    Touch(pose, slot);
+  }
+  static void WriteLocalScale(uint32_t slot, glm::vec3 s) {
+    TransformPose& pose = PoseAt(slot);
+    pose.scale = s;
+    Touch(pose, slot);
+  }
+  static void WritePosition(uint32_t slot, glm::vec3 p) {
+    const Transform* parent = PoseAt(slot).parent;
+    WriteLocalPosition(slot, parent ? parent->InverseTransformPoint(p) : p);
+  }
+  // The world position of the transform in `slot`.
+  static glm::vec3 PositionOf(uint32_t slot) {
+    const TransformPose& pose = PoseAt(slot);
+    return pose.parent ? pose.parent->TransformPoint(pose.position) : pose.position;
+  }
 
   // Watchers: a module that must learn which of its transforms moved registers each one here
   // (once per watcher) instead of polling them. Moves of a watched transform or of any of its
@@ -121,7 +208,12 @@ class Transform final : public Component {
   friend class GameObject;
   friend class SceneManager;
   friend struct SceneAccess;
-  void Touch();
+  static void Touch(TransformPose& pose, uint32_t slot) {
+    pose.stamp = ++clock_;
+    if (pose.subtreeWatchers > 0 && pose.movedIndex < 0) MarkMoved(pose, slot);
+  }
+  static void MarkMoved(TransformPose& pose, uint32_t slot);
+  void Touch() { Touch(*pose_, slot_); }
   void AttachTo(Transform* newParent, int index = -1);
   void AddSubtreeWatchers(int delta);
   template <class Fn>
@@ -132,13 +224,11 @@ class Transform final : public Component {
   static inline uint64_t clock_ = 1;  // stamps of every transform come from here
   static inline std::vector<Transform*> moved_;
 
-  // What a write touches, together in one cache line.
-  alignas(64) glm::vec3 localPosition_{0.0f};
-  glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  glm::vec3 localScale_{1.0f};
-  uint64_t stamp_ = clock_;
-  int subtreeWatchers_ = 0;  // own ones included
-  int movedIndex_ = -1;      // position in moved_, or -1
+  TransformPose* pose_;  // PoseAt(slot_), kept for the getters and setters
+  uint32_t slot_;
+  int ownWatchers_ = 0;
+  ObjectHandle ownHandle_;         // Handle()
+  ObjectHandle gameObjectHandle_;  // set by the GameObject that owns this transform
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   // The chain's version, valid while the clock still reads checkedAt_.
@@ -152,15 +242,14 @@ class Transform final : public Component {
   // objects given back to a pool each need it, often several in one frame.
   mutable glm::mat4 worldInverse_{1.0f};
   mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  int ownWatchers_ = 0;
 };
 
 template <class Fn>
 void Transform::VisitWatched(Fn& fn) {
   if (ownWatchers_ > 0) fn(this);
-  if (subtreeWatchers_ == ownWatchers_) return;  // none below: the children need no visit
+  if (pose_->subtreeWatchers == ownWatchers_) return;  // none below: the children need no visit
   for (Transform* c : children_)
-    if (c->subtreeWatchers_ > 0) c->VisitWatched(fn);
+    if (c->pose_->subtreeWatchers > 0) c->VisitWatched(fn);
 }
 
 template <class Fn>
@@ -170,10 +259,10 @@ void Transform::TakeMoved(Fn&& fn) {
   list.swap(moved_);
   for (Transform* t : list) {
     if (!t) continue;  // freed since it moved
-    t->movedIndex_ = -1;
+    t->pose_->movedIndex = -1;
   }
   for (Transform* t : list)
-    if (t && t->subtreeWatchers_ > 0) t->VisitWatched(fn);
+    if (t && t->pose_->subtreeWatchers > 0) t->VisitWatched(fn);
   if (moved_.empty()) {
     list.clear();
     moved_.swap(list);  // keeps the capacity

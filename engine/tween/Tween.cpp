@@ -17,7 +17,10 @@ constexpr double kTimeEpsilon = 1e-5;
 }  // namespace
 
 Tween::Tween(uint64_t id, std::unique_ptr<TweenDriver> driver, float duration)
-    : id_(id), driver_(std::move(driver)), duration_(duration), ease_(Tweens::defaultEase) {}
+    : ease_(Tweens::defaultEase), duration_(duration), driver_(std::move(driver)), id_(id) {}
+
+Tween::Tween(uint64_t id, const TransformTrack& track, float duration)
+    : ease_(Tweens::defaultEase), duration_(duration), track_(track), id_(id) {}
 
 Tween::~Tween() = default;
 
@@ -67,15 +70,29 @@ Tween& Tween::OnComplete(std::function<void()> callback) {
 }
 
 void Tween::Kill() {
-  if (IsActive()) state_ = State::Killed;
+  if (IsActive()) End(State::Killed);
 }
 
-bool Tween::TargetAlive() const { return (!hasGuard_ || Object::Resolve(guard_)) && (!hasTarget_ || Object::Resolve(target_)); }
+bool Tween::ResolveTargets(uint64_t frees) const {
+  const bool alive = (!hasGuard_ || Object::Resolve(guard_)) && (!hasTarget_ || Object::Resolve(target_));
+  if (alive) aliveAt_ = frees;
+  return alive;
+}
+
+void Tween::Apply(float eased) {
+  if (track_.kind != TransformTrack::Kind::None) track_.Apply(eased);
+  else if (driver_) driver_->Apply(eased);
+}
+
+void Tween::Restore() {
+  if (track_.kind != TransformTrack::Kind::None) track_.Restore();
+  else if (driver_) driver_->Restore();
+}
 
 bool Tween::Advance(double dt) {
   if (!IsActive()) return false;
   if (!TargetAlive()) {
-    state_ = State::Killed;
+    End(State::Killed);
     return false;
   }
   if (state_ == State::Waiting) {
@@ -96,31 +113,35 @@ bool Tween::Advance(double dt) {
 
 void Tween::Start() {
   state_ = State::Running;
-  if (!driver_) {
+  if (!Writes()) {
     if (speedBased_) duration_ = 0.0;
     return;
   }
-  driver_->Begin();
+  const bool track = track_.kind != TransformTrack::Kind::None;
+  if (track) track_.Begin();
+  else driver_->Begin();
   if (speedBased_) {
     // Speed 0 or a distance of 0 would never arrive: such a tween completes at once.
     const double speed = duration_;
-    if (auto distance = driver_->Distance()) duration_ = speed > 0.0 && *distance > 0.0f ? *distance / speed : 0.0;
+    if (auto distance = track ? track_.Distance() : driver_->Distance())
+      duration_ = speed > 0.0 && *distance > 0.0f ? *distance / speed : 0.0;
   }
 }
 
 void Tween::WriteAt(double legs) {
-  if (!driver_) return;
+  if (!Writes()) return;
   const double leg = std::floor(legs);
   float progress = static_cast<float>(legs - leg);
-  if (loopType_ == LoopType::Yoyo && std::fmod(leg, 2.0) == 1.0) progress = 1.0f - progress;
-  driver_->Apply(Evaluate(ease_, progress, overshoot_));
+  // The odd legs of a yoyo run backward (legs is finite and far below 2^63 here).
+  if (loopType_ == LoopType::Yoyo && (static_cast<int64_t>(leg) & 1) != 0) progress = 1.0f - progress;
+  Apply(Evaluate(ease_, progress, overshoot_));
 }
 
 void Tween::Finish() {
   // An even number of yoyo legs ends back at the start.
   const bool atStart = loopType_ == LoopType::Yoyo && loops_ > 0 && loops_ % 2 == 0;
-  if (driver_) driver_->Apply(Evaluate(ease_, atStart ? 0.0f : 1.0f, overshoot_));
-  state_ = State::Completed;
+  if (Writes()) Apply(Evaluate(ease_, atStart ? 0.0f : 1.0f, overshoot_));
+  End(State::Completed);
 }
 
 bool TweenHandle::IsActive() const {

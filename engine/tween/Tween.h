@@ -6,10 +6,14 @@
 // writes the value for an eased progress, and can put the start value back (rewind).
 // The tween itself only keeps time: delay, duration (or speed), loops, ease, clock.
 //
+// Moves, jumps, scales and punches of a transform need no driver: the tween holds a
+// TransformTrack and writes the transform's pose by slot (engine/tween/TransformTrack.h).
+//
 // Targets are held by handle, never by pointer: before every start, write and callback the
-// target is resolved, and a tween whose target is gone ends silently (no callback, nothing
-// touched). Tweens are owned by Tweens; the reference a factory returns is for configuring
-// the tween now; keep a TweenHandle to reach it in a later frame.
+// target is known alive, and a tween whose target is gone ends silently (no callback, nothing
+// touched). A handle is only resolved again once some object has been freed since it was last
+// found alive (Object::FreeCount), since until then nothing alive can have gone. Tweens are owned by Tweens; the reference a
+// factory returns is for configuring the tween now; keep a TweenHandle to reach it in a later frame.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,6 +22,7 @@
 
 #include "engine/Object.h"
 #include "engine/tween/Ease.h"
+#include "engine/tween/TransformTrack.h"
 #include "engine/tween/TweenAlloc.h"
 
 namespace engine {
@@ -41,8 +46,6 @@ class TweenDriver {
   // Distance from start to end, for speed-based tweens; none where speed makes no sense
   // (punches), and such a tween keeps the number it was given as a duration.
   virtual std::optional<float> Distance() const { return std::nullopt; }
-  // The transform the driver writes to, if any: the step fetches it ahead of time.
-  virtual const Transform* Writes() const { return nullptr; }
 };
 
 class TweenHandle {
@@ -101,33 +104,55 @@ class Tween {
   enum class State { Waiting, Running, Completed, Killed };
 
   Tween(uint64_t id, std::unique_ptr<TweenDriver> driver, float duration);
-  bool TargetAlive() const;
+  Tween(uint64_t id, const TransformTrack& track, float duration);
+  bool TargetAlive() const {
+    const uint64_t frees = Object::FreeCount();
+    if (aliveAt_ == frees) return true;
+    return ResolveTargets(frees);
+  }
+  bool ResolveTargets(uint64_t frees) const;
   // Advances by dt seconds of this tween's clock. Returns true when it completed in this
   // call, with its final value written; the caller then runs the callback.
   bool Advance(double dt);
   void Start();
   void Finish();
   void WriteAt(double legs);
+  // Every change of state to Completed or Killed goes through here, so that the step knows
+  // whether it has ended tweens to remove.
+  void End(State s) {
+    if (state_ != State::Completed && state_ != State::Killed) ++ended_;
+    state_ = s;
+  }
+  static inline uint64_t ended_ = 0;  // tweens ended since the step last removed them
+  void Apply(float eased);
+  void Restore();
+  bool Writes() const { return track_.kind != TransformTrack::Kind::None || driver_; }
 
-  uint64_t id_;
-  std::unique_ptr<TweenDriver> driver_;
-  std::function<void()> onComplete_;
-  double duration_;        // seconds per loop, or the speed until a speed-based tween starts
-  double elapsed_ = 0.0;   // since the start (after the delay)
-  double delayElapsed_ = 0.0;
-  float delay_ = 0.0f;
-  float overshoot_ = kDefaultBackOvershoot;
-  int loops_ = 1;
+  // What the frame's step reads, first.
+  State state_ = State::Waiting;
   Ease ease_;
   LoopType loopType_ = LoopType::Restart;
   bool speedBased_ = false;
   bool ignoreTimeScale_ = false;
   bool hasTarget_ = false;
   bool hasGuard_ = false;
-  ObjectHandle guard_;     // what the driver writes to, fixed at creation
+  int loops_ = 1;
+  float delay_ = 0.0f;
+  float overshoot_ = kDefaultBackOvershoot;
+  double duration_;        // seconds per loop, or the speed until a speed-based tween starts
+  double elapsed_ = 0.0;   // since the start (after the delay)
+  double delayElapsed_ = 0.0;
+  // Object::FreeCount() when the targets were last found alive (a count that never occurs
+  // until then).
+  mutable uint64_t aliveAt_ = ~uint64_t{0};
+  TransformTrack track_;
+  std::unique_ptr<TweenDriver> driver_;
+  // The rest: identity, links and the callback.
+  uint64_t id_;
+  ObjectHandle guard_;     // what the tween writes to, fixed at creation
   ObjectHandle target_;    // set by SetTarget (by the factory unless changed)
   ObjectHandle owner_;     // identity for Kill / Rewind: the target's GameObject, or the target
-  State state_ = State::Waiting;
+  std::function<void()> onComplete_;
 };
 
 }  // namespace engine

@@ -41,7 +41,15 @@ Pools& P() {
   return *pools;
 }
 
-std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
+// Blocks larger than a cache line are whole lines, in chunks aligned to lines, so that an
+// object of two or three lines (a tween) starts a line and the step over tweens reads no
+// line more than it needs.
+constexpr std::size_t kLine = 64;
+std::size_t BlockOf(std::size_t size) {
+  const std::size_t unit = size > kLine ? kLine : kGrain;
+  return (size + unit - 1) / unit * unit;
+}
+std::size_t ClassOf(std::size_t size) { return BlockOf(size) / kGrain - 1; }
 
 }  // namespace
 #endif
@@ -54,9 +62,9 @@ void* Allocate(std::size_t size) {
       c.free = b->next;
       return b;
     }
-    const std::size_t block = (ClassOf(size) + 1) * kGrain;
+    const std::size_t block = BlockOf(size);
     if (static_cast<std::size_t>(c.end - c.cursor) < block) {
-      char* chunk = static_cast<char*>(::operator new(kChunkBytes, std::align_val_t{kGrain}));
+      char* chunk = static_cast<char*>(::operator new(kChunkBytes, std::align_val_t{kLine}));
       P().chunks.push_back(chunk);
       c.cursor = chunk;
       c.end = chunk + kChunkBytes;

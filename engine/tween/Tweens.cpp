@@ -4,7 +4,6 @@
 #include <cmath>
 #include <exception>
 #include <glm/gtc/quaternion.hpp>
-#include <numbers>
 #include <string>
 
 #include "engine/Component.h"
@@ -34,8 +33,6 @@ Registry& registry() {
   return true;
 }();
 
-glm::vec3 Snap(glm::vec3 v) { return {std::round(v.x), std::round(v.y), std::round(v.z)}; }
-
 // Position of a transform, world or local, as getter / setter pairs.
 struct PositionAccess {
   Transform* t;
@@ -50,77 +47,6 @@ struct PositionAccess {
 template <class V>
 Tween& ValueTween(Transform* t, std::function<V()> get, std::function<void(V)> set, V to, float duration) {
   return Tweens::Add(std::make_unique<tweenvalue::ValueDriver<V>>(std::move(get), std::move(set), to), duration, t);
-}
-
-// Moves, scales and punches are most of a game's tweens: their drivers reach the transform
-// directly rather than through a getter and a setter. Each computes what the value tween
-// through such a pair would: the same interpolation, the same writes.
-class MoveDriver final : public TweenDriver {
- public:
-  MoveDriver(PositionAccess a, glm::vec3 end, bool snapping) : a_(a), end_(end), snapping_(snapping) {}
-  void Begin() override { start_ = a_.Get(); }
-  void Apply(float eased) override { Set(tweenvalue::Lerp(start_, end_, eased)); }
-  void Restore() override { Set(start_); }
-  std::optional<float> Distance() const override { return tweenvalue::Distance(start_, end_); }
-
- private:
-  void Set(glm::vec3 p) const { a_.Set(snapping_ ? Snap(p) : p); }
-  PositionAccess a_;
-
- public:
-  const Transform* Writes() const override { return a_.t; }
-  glm::vec3 end_;
-  bool snapping_;
-  glm::vec3 start_{};
-};
-
-class MoveAxisDriver final : public TweenDriver {
- public:
-  MoveAxisDriver(PositionAccess a, int axis, float end, bool snapping) : a_(a), axis_(axis), end_(end), snapping_(snapping) {}
-  void Begin() override { start_ = a_.Get()[axis_]; }
-  void Apply(float eased) override { Set(tweenvalue::Lerp(start_, end_, eased)); }
-  void Restore() override { Set(start_); }
-  std::optional<float> Distance() const override { return tweenvalue::Distance(start_, end_); }
-
- private:
-  void Set(float v) const {
-    glm::vec3 p = a_.Get();
-    p[axis_] = snapping_ ? std::round(v) : v;
-    a_.Set(p);
-  }
-  PositionAccess a_;
-
- public:
-  const Transform* Writes() const override { return a_.t; }
-  int axis_;
-  float end_;
-  bool snapping_;
-  float start_{};
-};
-
-class ScaleDriver final : public TweenDriver {
- public:
-  ScaleDriver(Transform* t, glm::vec3 end) : t_(t), end_(end) {}
-  void Begin() override { start_ = t_->localScale(); }
-  void Apply(float eased) override { t_->SetLocalScale(tweenvalue::Lerp(start_, end_, eased)); }
-  void Restore() override { t_->SetLocalScale(start_); }
-  std::optional<float> Distance() const override { return tweenvalue::Distance(start_, end_); }
-
- private:
-  Transform* t_;
-
- public:
-  const Transform* Writes() const override { return t_; }
-  glm::vec3 end_;
-  glm::vec3 start_{};
-};
-
-Tween& MoveTween(Transform* t, glm::vec3 to, float duration, bool local, bool snapping) {
-  return Tweens::Add(std::make_unique<MoveDriver>(PositionAccess{t, local}, to, snapping), duration, t);
-}
-
-Tween& MoveAxisTween(Transform* t, int axis, float to, float duration, bool local, bool snapping) {
-  return Tweens::Add(std::make_unique<MoveAxisDriver>(PositionAccess{t, local}, axis, to, snapping), duration, t);
 }
 
 Tween& ScaleAxisTween(Transform* t, int axis, float to, float duration) {
@@ -158,84 +84,10 @@ class RotateDriver final : public TweenDriver {
     else t_->SetRotation(q);
   }
   Transform* t_;
-
- public:
-  const Transform* Writes() const override { return t_; }
   glm::vec3 end_;
   bool local_;
   glm::quat start_{1, 0, 0, 0};
   glm::vec3 startEuler_{0.0f}, change_{0.0f};
-};
-
-// Straight from start to end along the ease, plus hops on y: h * 4f(1 - f) with f the
-// progress within the current hop.
-class JumpDriver final : public TweenDriver {
- public:
-  JumpDriver(PositionAccess a, glm::vec3 end, float power, int jumps, bool snapping)
-      : a_(a), end_(end), power_(power), jumps_(std::max(jumps, 1)), snapping_(snapping) {}
-  void Begin() override { start_ = a_.Get(); }
-  void Apply(float eased) override {
-    glm::vec3 p = tweenvalue::Lerp(start_, end_, eased);
-    if (eased > 0.0f && eased < 1.0f) {
-      const float x = eased * static_cast<float>(jumps_);
-      const float f = x - std::floor(x);
-      p.y += power_ * 4.0f * f * (1.0f - f);
-    }
-    a_.Set(snapping_ ? Snap(p) : p);
-  }
-  void Restore() override { a_.Set(start_); }
-  std::optional<float> Distance() const override { return glm::length(end_ - start_); }
-
- private:
-  PositionAccess a_;
-
- public:
-  const Transform* Writes() const override { return a_.t; }
-  glm::vec3 end_, start_{0.0f};
-  float power_;
-  int jumps_;
-  bool snapping_;
-};
-
-// A punch of the local scale or the local position: 2 * vibrato half-swings; swing j goes
-// out to amplitude (1 - j / (2 vibrato)) and back, forward swings towards +punch, backward
-// ones scaled by elasticity.
-class PunchDriver final : public TweenDriver {
- public:
-  PunchDriver(Transform* t, bool position, glm::vec3 punch, int vibrato, float elasticity)
-      : t_(t),
-        position_(position),
-        punch_(punch),
-        swings_(2 * std::max(vibrato, 1)),
-        elasticity_(std::clamp(elasticity, 0.0f, 1.0f)) {}
-  void Begin() override { start_ = position_ ? t_->localPosition() : t_->localScale(); }
-  void Apply(float eased) override {
-    if (eased <= 0.0f || eased >= 1.0f) {
-      Set(start_);
-      return;
-    }
-    const float x = eased * static_cast<float>(swings_);
-    const int j = static_cast<int>(x);
-    const float within = x - static_cast<float>(j);
-    float amplitude = 1.0f - static_cast<float>(j) / static_cast<float>(swings_);
-    if (j % 2 == 1) amplitude *= -elasticity_;
-    Set(start_ + punch_ * (amplitude * std::sin(std::numbers::pi_v<float> * within)));
-  }
-  void Restore() override { Set(start_); }
-
- private:
-  void Set(glm::vec3 v) const {
-    if (position_) t_->SetLocalPosition(v);
-    else t_->SetLocalScale(v);
-  }
-  Transform* t_;
-
- public:
-  const Transform* Writes() const override { return t_; }
-  bool position_;
-  glm::vec3 punch_, start_{0.0f};
-  int swings_;
-  float elasticity_;
 };
 
 // The path is built when the tween starts, from where the transform then stands; the ease
@@ -258,9 +110,6 @@ class PathDriver final : public TweenDriver {
 
  private:
   PositionAccess a_;
-
- public:
-  const Transform* Writes() const override { return a_.t; }
   std::vector<glm::vec3> waypoints_;
   PathType type_;
   int resolution_;
@@ -271,6 +120,19 @@ class PathDriver final : public TweenDriver {
 }  // namespace
 
 // ---------------------------------------------------------------- registry
+
+// A tween of a transform's pose: the transform is what it writes, its target and (through its
+// GameObject, whose handle the transform keeps) its owner; no cast, no visit to the object.
+Tween& Tweens::AddTrack(const TransformTrack& track, float duration, const Transform* target) {
+  Registry& r = registry();
+  r.tweens.push_back(std::unique_ptr<Tween>(new Tween(r.nextId++, track, duration)));
+  Tween& t = *r.tweens.back();
+  t.hasGuard_ = t.hasTarget_ = true;
+  t.guard_ = t.target_ = target->ownHandle();
+  const ObjectHandle owner = target->gameObjectHandle();
+  t.owner_ = owner.generation != 0 ? owner : t.target_;
+  return t;
+}
 
 Tween& Tweens::Add(std::unique_ptr<TweenDriver> driver, float duration, const Object* target) {
   Registry& r = registry();
@@ -289,7 +151,7 @@ Tween& Tweens::Add(std::unique_ptr<TweenDriver> driver, float duration, const Ob
 Tween& Tweens::Missing(const char* what) {
   Log::Error(std::string(what) + ": the tween's target is missing");
   Tween& t = Add(nullptr, 0.0f, nullptr);
-  t.state_ = Tween::State::Killed;
+  t.End(Tween::State::Killed);
   return t;
 }
 
@@ -313,16 +175,25 @@ void Tweens::Step(float scaledDt, float unscaledDt) {
   r.inStep = true;
   // Only the tweens that existed when the step began; callbacks may add more (next frame).
   const size_t count = r.tweens.size();
-  // A step of 64,000 tweens waits on memory, not on arithmetic: tweens, drivers and the
-  // transforms they write are three chains of pointers. Each is asked for a few tweens ahead,
-  // one link per distance, so that every load the step makes finds its line arrived.
+  // A step of 64,000 tweens waits on memory, not on arithmetic: the tweens and the poses they
+  // write are two chains of pointers. Each is asked for a few tweens ahead, one link per
+  // distance, so that every load the step makes finds its line arrived.
   for (size_t i = 0; i < count; ++i) {
-    if (i + 12 < count) __builtin_prefetch(r.tweens[i + 12].get());
-    if (i + 8 < count)
-      if (const TweenDriver* d = r.tweens[i + 8]->driver_.get()) __builtin_prefetch(d);
-    if (i + 4 < count)
-      if (const TweenDriver* d = r.tweens[i + 4]->driver_.get())
-        if (const Transform* w = d->Writes()) Transform::Prefetch(w);
+    if (i + 16 < count) {
+      const char* ahead = reinterpret_cast<const char*>(r.tweens[i + 16].get());
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+    }
+    if (i + 8 < count) {
+      const Tween* ahead = r.tweens[i + 8].get();
+      if (ahead->track_.kind != TransformTrack::Kind::None) Transform::PrefetchSlot(ahead->track_.slot);
+    }
+    // A world write under a parent also reads the parent's cached inverse.
+    if (i + 4 < count) {
+      const TransformTrack& ahead = r.tweens[i + 4]->track_;
+      if (ahead.WritesWorld())
+        if (const Transform* parent = Transform::PoseAt(ahead.slot).parent) Transform::PrefetchWorldCache(parent);
+    }
     Tween* t = r.tweens[i].get();
     if (!t->IsActive()) continue;
     try {
@@ -332,14 +203,19 @@ void Tweens::Step(float scaledDt, float unscaledDt) {
         callback();
       }
     } catch (const std::exception& e) {
-      r.tweens[i]->state_ = Tween::State::Killed;
+      r.tweens[i]->End(Tween::State::Killed);
       Log::Exception(e);
     } catch (...) {
-      r.tweens[i]->state_ = Tween::State::Killed;
+      r.tweens[i]->End(Tween::State::Killed);
       Log::Exception("unknown exception in a tween");
     }
   }
-  std::erase_if(r.tweens, [](const auto& t) { return !t->IsActive(); });
+  // Only when some tween ended: a pass over every tween just to find none costs a frame of
+  // 64,000 of them as much as a third of its step.
+  if (Tween::ended_ != 0) {
+    std::erase_if(r.tweens, [](const auto& t) { return !t->IsActive(); });
+    Tween::ended_ = 0;
+  }
   r.inStep = false;
 }
 
@@ -351,8 +227,8 @@ int Tweens::Rewind(const Object* target) {
   for (size_t i = list.size(); i-- > 0;) {
     Tween& t = *list[i];
     if (!t.IsActive() || !SameOwner(t, target)) continue;
-    if (t.state_ == Tween::State::Running && t.driver_ && t.TargetAlive()) t.driver_->Restore();
-    t.state_ = Tween::State::Killed;
+    if (t.state_ == Tween::State::Running && t.TargetAlive()) t.Restore();
+    t.End(Tween::State::Killed);
     ++removed;
   }
   return removed;
@@ -362,7 +238,7 @@ int Tweens::Kill(const Object* target) {
   int removed = 0;
   for (auto& t : registry().tweens) {
     if (!t->IsActive() || !SameOwner(*t, target)) continue;
-    t->state_ = Tween::State::Killed;
+    t->End(Tween::State::Killed);
     ++removed;
   }
   return removed;
@@ -377,7 +253,10 @@ bool Tweens::IsTweening(const Object* target) {
 void Tweens::KillAll() {
   Registry& r = registry();
   for (auto& t : r.tweens) t->Kill();
-  if (!r.inStep) r.tweens.clear();
+  if (!r.inStep) {
+    r.tweens.clear();
+    Tween::ended_ = 0;
+  }
 }
 
 int Tweens::ActiveCount() {
@@ -390,37 +269,35 @@ int Tweens::ActiveCount() {
 // ---------------------------------------------------------------- factories
 
 Tween& Tweens::DOMove(Transform* t, glm::vec3 to, float d, bool snap) {
-  return t ? MoveTween(t, to, d, false, snap) : Missing("DOMove");
+  return t ? AddTrack(TransformTrack::Move(t, to, false, snap), d, t) : Missing("DOMove");
 }
 Tween& Tweens::DOMoveX(Transform* t, float to, float d, bool snap) {
-  return t ? MoveAxisTween(t, 0, to, d, false, snap) : Missing("DOMoveX");
+  return t ? AddTrack(TransformTrack::MoveAxis(t, 0, to, false, snap), d, t) : Missing("DOMoveX");
 }
 Tween& Tweens::DOMoveY(Transform* t, float to, float d, bool snap) {
-  return t ? MoveAxisTween(t, 1, to, d, false, snap) : Missing("DOMoveY");
+  return t ? AddTrack(TransformTrack::MoveAxis(t, 1, to, false, snap), d, t) : Missing("DOMoveY");
 }
 Tween& Tweens::DOMoveZ(Transform* t, float to, float d, bool snap) {
-  return t ? MoveAxisTween(t, 2, to, d, false, snap) : Missing("DOMoveZ");
+  return t ? AddTrack(TransformTrack::MoveAxis(t, 2, to, false, snap), d, t) : Missing("DOMoveZ");
 }
 Tween& Tweens::DOLocalMove(Transform* t, glm::vec3 to, float d, bool snap) {
-  return t ? MoveTween(t, to, d, true, snap) : Missing("DOLocalMove");
+  return t ? AddTrack(TransformTrack::Move(t, to, true, snap), d, t) : Missing("DOLocalMove");
 }
 Tween& Tweens::DOLocalMoveX(Transform* t, float to, float d, bool snap) {
-  return t ? MoveAxisTween(t, 0, to, d, true, snap) : Missing("DOLocalMoveX");
+  return t ? AddTrack(TransformTrack::MoveAxis(t, 0, to, true, snap), d, t) : Missing("DOLocalMoveX");
 }
 Tween& Tweens::DOLocalMoveY(Transform* t, float to, float d, bool snap) {
-  return t ? MoveAxisTween(t, 1, to, d, true, snap) : Missing("DOLocalMoveY");
+  return t ? AddTrack(TransformTrack::MoveAxis(t, 1, to, true, snap), d, t) : Missing("DOLocalMoveY");
 }
 Tween& Tweens::DOLocalMoveZ(Transform* t, float to, float d, bool snap) {
-  return t ? MoveAxisTween(t, 2, to, d, true, snap) : Missing("DOLocalMoveZ");
+  return t ? AddTrack(TransformTrack::MoveAxis(t, 2, to, true, snap), d, t) : Missing("DOLocalMoveZ");
 }
 
 Tween& Tweens::DOJump(Transform* t, glm::vec3 to, float power, int jumps, float d, bool snap) {
-  if (!t) return Missing("DOJump");
-  return Add(std::make_unique<JumpDriver>(PositionAccess{t, false}, to, power, jumps, snap), d, t);
+  return t ? AddTrack(TransformTrack::Jump(t, to, power, jumps, false, snap), d, t) : Missing("DOJump");
 }
 Tween& Tweens::DOLocalJump(Transform* t, glm::vec3 to, float power, int jumps, float d, bool snap) {
-  if (!t) return Missing("DOLocalJump");
-  return Add(std::make_unique<JumpDriver>(PositionAccess{t, true}, to, power, jumps, snap), d, t);
+  return t ? AddTrack(TransformTrack::Jump(t, to, power, jumps, true, snap), d, t) : Missing("DOLocalJump");
 }
 
 Tween& Tweens::DORotate(Transform* t, glm::vec3 euler, float d) {
@@ -431,20 +308,17 @@ Tween& Tweens::DOLocalRotate(Transform* t, glm::vec3 euler, float d) {
 }
 
 Tween& Tweens::DOScale(Transform* t, glm::vec3 to, float d) {
-  if (!t) return Missing("DOScale");
-  return Add(std::make_unique<ScaleDriver>(t, to), d, t);
+  return t ? AddTrack(TransformTrack::Scale(t, to), d, t) : Missing("DOScale");
 }
 Tween& Tweens::DOScaleX(Transform* t, float to, float d) { return t ? ScaleAxisTween(t, 0, to, d) : Missing("DOScaleX"); }
 Tween& Tweens::DOScaleY(Transform* t, float to, float d) { return t ? ScaleAxisTween(t, 1, to, d) : Missing("DOScaleY"); }
 Tween& Tweens::DOScaleZ(Transform* t, float to, float d) { return t ? ScaleAxisTween(t, 2, to, d) : Missing("DOScaleZ"); }
 
 Tween& Tweens::DOPunchScale(Transform* t, glm::vec3 punch, float d, int vibrato, float elasticity) {
-  if (!t) return Missing("DOPunchScale");
-  return Add(std::make_unique<PunchDriver>(t, false, punch, vibrato, elasticity), d, t);
+  return t ? AddTrack(TransformTrack::Punch(t, false, punch, vibrato, elasticity), d, t) : Missing("DOPunchScale");
 }
 Tween& Tweens::DOPunchPosition(Transform* t, glm::vec3 punch, float d, int vibrato, float elasticity) {
-  if (!t) return Missing("DOPunchPosition");
-  return Add(std::make_unique<PunchDriver>(t, true, punch, vibrato, elasticity), d, t);
+  return t ? AddTrack(TransformTrack::Punch(t, true, punch, vibrato, elasticity), d, t) : Missing("DOPunchPosition");
 }
 
 Tween& Tweens::DOPath(Transform* t, std::vector<glm::vec3> waypoints, float d, PathType type, PathMode, int resolution) {

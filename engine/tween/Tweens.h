@@ -134,6 +134,8 @@ class Tweens {
   // A tween of any driver. `target` is the object the driver writes to (none for plain
   // values): the tween ends with it, and it is the tween's target unless SetTarget changes it.
   static Tween& Add(std::unique_ptr<TweenDriver> driver, float duration, const Object* target);
+  // A tween of a transform's position or scale, written by the transform's pose slot.
+  static Tween& AddTrack(const TransformTrack& track, float duration, const Transform* target);
 
  private:
   friend class TweenHandle;

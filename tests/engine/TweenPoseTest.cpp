@@ -1,0 +1,75 @@
+// Tweens write poses by slot: a slot outlives nothing it names, the table may grow under a
+// running tween, and a world write follows the transform's parent of the moment.
+#include <vector>
+
+#include "TweenTest.h"
+#include "engine/Transform.h"
+
+namespace {
+
+using engine::Tweens;
+using enginetest::Near;
+using enginetest::TweenTest;
+
+TEST_F(TweenTest, AFreedSlotTakenAgainBeforeTheStepIsNotWrittenByTheDeadTween) {
+  engine::Transform* gone = MakeObject("gone");
+  Tweens::DOLocalMove(gone, {5, 5, 5}, 1.0f);
+  Tweens::DOScale(gone, 3.0f, 1.0f);
+  host.RunFrames(3);
+  const uint32_t slot = gone->poseSlot();
+  engine::DestroyImmediate(gone->gameObject());
+  // Made before the next step: with slots reused latest first, it takes the freed one.
+  engine::Transform* fresh = MakeObject("fresh");
+  ASSERT_EQ(fresh->poseSlot(), slot);
+  host.RunFrames(60);
+  EXPECT_TRUE(Near(fresh->localPosition(), {0, 0, 0}));
+  EXPECT_TRUE(Near(fresh->localScale(), {1, 1, 1}));
+  EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, ThePoseTableGrowsUnderRunningTweensWithoutLosingAPose) {
+  engine::Transform* first = MakeObject("first");
+  first->SetLocalPosition({1, 2, 3});
+  Tweens::DOLocalMove(first, {4, 5, 6}, 0.5f);
+  host.RunFrames(2);
+  // Far more transforms than one chunk of the table holds, each with a pose of its own.
+  std::vector<engine::Transform*> more;
+  for (int i = 0; i < 5000; ++i) {
+    more.push_back(MakeObject("more"));
+    more.back()->SetLocalScale(glm::vec3(static_cast<float>(i)));
+  }
+  Tweens::DOScale(more.back(), 2.0f, 0.5f);
+  host.RunFrames(60);
+  EXPECT_TRUE(Near(first->localPosition(), {4, 5, 6}));
+  EXPECT_TRUE(Near(more.back()->localScale(), {2, 2, 2}));
+  for (int i = 0; i + 1 < 5000; i += 499)
+    EXPECT_TRUE(Near(more[static_cast<size_t>(i)]->localScale(), glm::vec3(static_cast<float>(i))));
+}
+
+TEST_F(TweenTest, AWorldMoveFollowsTheParentOfTheMomentAndReportsWatchedMoves) {
+  engine::Transform* p = MakeObject("p");
+  p->SetLocalPosition({10, 0, 0});
+  p->SetLocalScale({2, 2, 2});
+  engine::Transform* q = MakeObject("q");
+  q->SetLocalEulerAngles({0, 90, 0});
+  engine::Transform* c = engine::GameObject::Create("c", p)->transform();
+  c->AddWatcher();
+  engine::Transform::TakeMoved([](engine::Transform*) {});
+  Tweens::DOMove(c, {1, 2, 3}, 1.0f).SetEase(engine::Ease::Linear);
+  host.RunFrames(10);
+  int reported = 0;
+  engine::Transform::TakeMoved([&](engine::Transform* t) { reported += t == c ? 1 : 100; });
+  EXPECT_EQ(reported, 1);  // the tween's writes go through the moved list like a setter's
+  c->SetParent(q, true);
+  host.RunFrames(60);
+  EXPECT_TRUE(Near(c->position(), {1, 2, 3}));
+  EXPECT_TRUE(Near(q->InverseTransformPoint({1, 2, 3}), c->localPosition()));
+  // Back to no parent at all: local and world are one.
+  Tweens::DOMove(c, {-1, 0, 0}, 0.2f);
+  c->SetParent(nullptr, true);
+  host.RunFrames(30);
+  EXPECT_TRUE(Near(c->localPosition(), {-1, 0, 0}));
+  c->RemoveWatcher();
+}
+
+}  // namespace
