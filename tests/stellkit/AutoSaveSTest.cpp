@@ -58,6 +58,12 @@ class AutoSave : public stellkittest::StellkitTest {
     return out;
   }
 
+  // The count on disk; -1 when the file is missing or not a save.
+  int SavedCount(const fs::path& file) const {
+    const auto j = engine::Json::parse(ReadFile(file), nullptr, false);
+    return j.is_object() && j.contains("count") ? j["count"].get<int>() : -1;
+  }
+
   SampleSave data;
 };
 
@@ -404,11 +410,6 @@ void InFrame(const std::function<void()>& during) {
   const auto id = engine::Engine::AddStageHook(engine::FrameStage::Tweens, during);
   engine::Engine::Frame(1.0f / 60.0f);
   engine::Engine::RemoveStageHook(id);
-}
-
-int SavedCount(const fs::path& file) {
-  const auto j = engine::Json::parse(stellkittest::StellkitTest::ReadFile(file), nullptr, false);
-  return j.is_object() && j.contains("count") ? j["count"].get<int>() : -1;
 }
 
 TEST_F(AutoSave, ChangesOfOneFrameAreWrittenOnceAtItsEnd) {
