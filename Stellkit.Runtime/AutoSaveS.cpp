@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "engine/Application.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 
 namespace fs = std::filesystem;
@@ -237,7 +238,49 @@ void AutoSaveS::OnEnable() {
   if (autoLoad && !isLoaded) Load();
 }
 
-void AutoSaveS::OnDisable() {}
+void AutoSaveS::OnDisable() {
+  if (savePending_) Save();
+}
+
+AutoSaveS::~AutoSaveS() {
+  // Written by OnDisable when the asset was unloaded; only the entry is left to drop here.
+  std::erase(pending_, this);
+}
+
+void AutoSaveS::SaveAtFrameEnd() {
+  if (!engine::Engine::InFrame()) {
+    Save();
+    return;
+  }
+  static const bool hooked [[maybe_unused]] = [] {
+    // First at the frame's end, before a host's pacing sleep.
+    engine::Engine::AddStageHook(engine::FrameStage::EndOfFrame, &AutoSaveS::SavePending, -1000);
+    engine::Application::pauseChanged().AddListener(nullptr, [](void*, bool paused) {
+      if (paused) SavePending();
+    });
+    engine::Application::focusChanged().AddListener(nullptr, [](void*, bool focused) {
+      if (!focused) SavePending();
+    });
+    engine::Application::quitting().AddListener(nullptr, [](void*) { SavePending(); });
+    return true;
+  }();
+  if (savePending_) return;
+  savePending_ = true;
+  pending_.push_back(this);
+}
+
+void AutoSaveS::SavePending() {
+  if (pending_.empty()) return;
+  // Swapped out first: a save's log line may reach code that asks for another one.
+  std::vector<AutoSaveS*> due;
+  due.swap(pending_);
+  for (AutoSaveS* s : due)
+    if (s->savePending_) s->Save();
+  if (pending_.empty()) {
+    due.clear();
+    pending_.swap(due);  // keeps the storage: a steady payoff allocates nothing here
+  }
+}
 
 void AutoSaveS::OnValidate() {
   if (savePath.find_first_not_of(" \t\r\n\f\v") == std::string::npos) Log::Warning("Please set savepath!:" + name, this);
@@ -246,6 +289,7 @@ void AutoSaveS::OnValidate() {
 void AutoSaveS::VisitRuntimeData(RuntimeDataVisitor&) {}
 
 void AutoSaveS::Save() {
+  savePending_ = false;  // this write takes every change made so far
   Collect collect;
   VisitRuntimeData(collect);
   const std::string text = collect.out.dump(2, ' ', false, Json::error_handler_t::replace);

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "engine/DataAsset.h"
 #include "engine/Reflection.h"
@@ -77,11 +78,21 @@ class AutoSaveS : public engine::DataAsset {
   bool autoLoad = true;
   std::string savePath;
 
+  ~AutoSaveS() override;
+
   virtual std::string fullSavePath() const;
   void OnEnable() override;
   void OnDisable() override;
   void OnValidate() override;
   virtual void Save();
+  // Many changes in one frame (every coin of a payoff) cost one write: the save happens at the
+  // end of the current frame, or at once outside a frame. A crash loses at most the changes of
+  // the frame it happens in. A pause, a focus loss, a quit and disabling the asset write it
+  // earlier; a Save in between takes the pending one along.
+  void SaveAtFrameEnd();
+  bool savePending() const { return savePending_; }
+  // Writes every pending save now (the frame's end and the stop paths call it).
+  static void SavePending();
   virtual void Load();
   virtual void OpenSaveFile();
   virtual void ClearSave();
@@ -104,6 +115,8 @@ class AutoSaveS : public engine::DataAsset {
   static int failedSaves() { return failedSaves_; }
 
  private:
+  bool savePending_ = false;
+  static inline std::vector<AutoSaveS*> pending_;
   static inline int failedSaves_ = 0;
   static inline bool savesFailing_ = false;
 };

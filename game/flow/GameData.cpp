@@ -25,7 +25,7 @@ void GameData::UseTutorialDone() {
 
 void GameData::AddCurrency(int val) {
   currency = Added(currency, val);
-  Save();
+  SaveAtFrameEnd();
 }
 
 void GameData::DecreaseCurrency(int val) {

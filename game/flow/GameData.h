@@ -1,5 +1,6 @@
 #pragma once
-// The saved progress. Every change is written to the save file at once.
+// The saved progress. Every change is written to the save file at once, except earnings: the
+// coins of a payoff land many to a frame and are written once, at the frame's end.
 #include "AutoSaveS.h"
 
 namespace Project::Zarnick {

@@ -20,9 +20,20 @@ void GameManager::Awake() {
   }
 }
 
-void GameManager::OnEnable() { Signals::GameSignal::OnNextLevel().AddListener(this, &GameManager::NextLevel); }
+void GameManager::OnEnable() {
+  Signals::GameSignal::OnNextLevel().AddListener(this, &GameManager::NextLevel);
+  Signals::GameSignal::StopOnFinish().AddListener(this, &GameManager::WritePendingSave);
+}
 
-void GameManager::OnDisable() { Signals::GameSignal::OnNextLevel().RemoveListener(this, &GameManager::NextLevel); }
+void GameManager::OnDisable() {
+  Signals::GameSignal::OnNextLevel().RemoveListener(this, &GameManager::NextLevel);
+  Signals::GameSignal::StopOnFinish().RemoveListener(this, &GameManager::WritePendingSave);
+  WritePendingSave();
+}
+
+void GameManager::WritePendingSave() {
+  if (gameData && gameData->savePending()) gameData->Save();
+}
 
 void GameManager::Start() { LoadLevel(); }
 

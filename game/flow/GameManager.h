@@ -37,6 +37,8 @@ class GameManager : public engine::MonoBehaviour {
   void AddCurrency(int val);
   void DecreaseCurrency(int val);
   void GameManagerSaveDataLoad();
+  // The level's end and the manager's own end do not wait for the frame's end to save.
+  void WritePendingSave();
 
   // The template index for the saved level; applies (and saves) the tutorial skip.
   int CurrentLevelIndex();

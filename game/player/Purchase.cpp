@@ -39,6 +39,9 @@ bool Purchase::Make(GameManager& gameManager, PlayerData& playerData, UpgradeTyp
                     const SocketValueChange& socket) {
   GameData* gameData = gameManager.gameData;
   if (!gameData) return false;
+  // Earnings of this frame not written yet go first: the journal's "before" values are then
+  // the ones on disk, which is what a recovery compares against.
+  Stellkit::AutoSaveS::SavePending();
   const int level = playerData.GetUpgradeLevel(type);
   json j = json::object();
   j["upgrade"] = static_cast<int>(type);

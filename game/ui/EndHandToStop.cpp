@@ -16,12 +16,20 @@ void EndHandToStop::OnDisable() {
 }
 
 void EndHandToStop::OnStop(engine::Transform* cube, int /*index*/) {
-  const LevelEntity* level = _gameManager ? _gameManager->cLevel.get() : nullptr;
+  LevelEntity* level = _gameManager ? _gameManager->cLevel.get() : nullptr;
   if (!cube || !level) return;
-  if (LevelEndAnim* hand = level->GetComponentInChildren<LevelEndAnim>(true)) {
+  if (LevelEndAnim* hand = Hand(level)) {
     const glm::vec3 at = cube->position();
     hand->transform()->SetPosition(glm::vec3(HandX, at.y, at.z + HandAhead));
   }
+}
+
+LevelEndAnim* EndHandToStop::Hand(LevelEntity* level) {
+  if (handLevel_.get() != level || !hand_) {
+    handLevel_ = level;
+    hand_ = level->GetComponentInChildren<LevelEndAnim>(true);
+  }
+  return hand_.get();
 }
 
 }  // namespace Project::Zarnick

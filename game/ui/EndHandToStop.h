@@ -8,6 +8,8 @@
 
 namespace Project::Zarnick {
 
+class LevelEndAnim;
+
 class EndHandToStop : public engine::MonoBehaviour {
   ENGINE_COMPONENT(EndHandToStop, engine::MonoBehaviour, _gameManager, HandX, HandAhead)
   ENGINE_INJECT(_gameManager)
@@ -19,6 +21,12 @@ class EndHandToStop : public engine::MonoBehaviour {
   void OnEnable() override;
   void OnDisable() override;
   void OnStop(engine::Transform* cube, int index);
+
+ private:
+  // The level's end hand, found once per level (a search of the whole level per stop is not).
+  LevelEndAnim* Hand(LevelEntity* level);
+  engine::Ref<LevelEntity> handLevel_;
+  engine::Ref<LevelEndAnim> hand_;
 };
 
 }  // namespace Project::Zarnick

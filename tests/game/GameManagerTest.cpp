@@ -5,8 +5,11 @@
 #include <functional>
 
 #include "GameTestScene.h"
+#include "engine/Engine.h"
 #include "flow/GameManager.h"
 #include "flow/Signals.h"
+#include "player/PlayerData.h"
+#include "player/Purchase.h"
 
 namespace {
 
@@ -112,6 +115,54 @@ TEST_F(LevelFlow, CurrencyIsSavedAtOnceAndShownOnce) {
   EXPECT_EQ(shown.calls, 2);
   EXPECT_EQ(Saved()["currency"], 6);
   Signals::DataSignal::OnShowCurrency().RemoveListener(&shown, &Counter::Hit);
+}
+
+// Runs `during` inside the next frame, where coins land.
+void DuringFrame(engine::HeadlessHost& host, const std::function<void()>& during) {
+  const auto id = engine::Engine::AddStageHook(engine::FrameStage::Tweens, during);
+  host.Step();
+  engine::Engine::RemoveStageHook(id);
+}
+
+// A payoff lands many coins a frame: they are written once at the frame's end, and the level's
+// end, the manager's end and a purchase in the same frame do not wait for it.
+TEST_F(LevelFlow, EarningsOfAFrameAreSavedAtItsEndOrEarlierWhenTheGameStops) {
+  auto* gm = MakeManager("Levels5");
+  DuringFrame(host, [&] {
+    for (int i = 0; i < 10; ++i) gm->AddCurrency(3);
+    EXPECT_EQ(Data()->currency, 30);
+    EXPECT_TRUE(Data()->savePending());
+  });
+  EXPECT_EQ(Saved()["currency"], 30);
+  EXPECT_FALSE(Data()->savePending());
+
+  DuringFrame(host, [&] {
+    gm->AddCurrency(5);
+    Signals::GameSignal::StopOnFinish().Raise();  // the level's end
+    EXPECT_EQ(Saved()["currency"], 35);
+    gm->AddCurrency(5);
+    gm->gameObject()->SetActive(false);  // the game shutting down
+    EXPECT_EQ(Saved()["currency"], 40);
+  });
+
+  // A purchase after this frame's coins: its journal's "before" is what is on disk.
+  gm->gameObject()->SetActive(true);
+  PlayerData player;
+  player.savePath = "PlayerDataFlowTest";
+  int journalBefore = -1, onDisk = -1;
+  Purchase::afterWrite = [&](int step) {
+    if (step != 1) return;
+    journalBefore = nlohmann::json::parse(ReadFile(Purchase::JournalPath()))["currencyBefore"].get<int>();
+    onDisk = Saved()["currency"].get<int>();
+  };
+  DuringFrame(host, [&] {
+    gm->AddCurrency(10);
+    EXPECT_TRUE(Purchase::Make(*gm, player, UpgradeType::Range, 20));
+  });
+  Purchase::afterWrite = nullptr;
+  EXPECT_EQ(journalBefore, 50);
+  EXPECT_EQ(onDisk, 50);
+  EXPECT_EQ(Saved()["currency"], 30);
 }
 
 TEST_F(LevelFlow, TestLevelUsesThePlacedLevelOrNone) {

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 
+#include <functional>
 #include <vector>
 
 #include "AutoSaveS.h"
 #include "StellkitTest.h"
 #include "engine/Assets.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 
 namespace {
@@ -54,6 +56,12 @@ class AutoSave : public stellkittest::StellkitTest {
     for (const auto& e : fs::directory_iterator(File().parent_path()))
       if (e.path().filename().string().ends_with(".corrupt")) out.push_back(e.path());
     return out;
+  }
+
+  // The count on disk; -1 when the file is missing or not a save.
+  int SavedCount(const fs::path& file) const {
+    const auto j = engine::Json::parse(ReadFile(file), nullptr, false);
+    return j.is_object() && j.contains("count") ? j["count"].get<int>() : -1;
   }
 
   SampleSave data;
@@ -385,6 +393,120 @@ TEST_F(AutoSave, DeveloperWarnings) {
   data.OpenSaveFile();
   EXPECT_TRUE(log.Contains("Sample:file not exist:" + File().string()));
   EXPECT_EQ(log.Count(), 1u);
+}
+
+// Counts the writes that reach the file.
+class CountedSave : public SampleSave {
+ public:
+  void Save() override {
+    ++writes;
+    SampleSave::Save();
+  }
+  int writes = 0;
+};
+
+// Runs `during` inside one whole frame, where the game's changes happen.
+void InFrame(const std::function<void()>& during) {
+  const auto id = engine::Engine::AddStageHook(engine::FrameStage::Tweens, during);
+  engine::Engine::Frame(1.0f / 60.0f);
+  engine::Engine::RemoveStageHook(id);
+}
+
+TEST_F(AutoSave, ChangesOfOneFrameAreWrittenOnceAtItsEnd) {
+  CountedSave counted;
+  counted.savePath = "sample";
+  counted.count = 1;
+  counted.SaveAtFrameEnd();  // outside a frame: at once
+  EXPECT_EQ(counted.writes, 1);
+  EXPECT_EQ(SavedCount(File()), 1);
+  EXPECT_FALSE(counted.savePending());
+
+  InFrame([&] {
+    for (int i = 2; i <= 40; ++i) {
+      counted.count = i;
+      counted.SaveAtFrameEnd();
+    }
+    EXPECT_TRUE(counted.savePending());
+    EXPECT_EQ(SavedCount(File()), 1);  // not yet
+  });
+  EXPECT_EQ(counted.writes, 2);
+  EXPECT_EQ(SavedCount(File()), 40);
+  EXPECT_FALSE(counted.savePending());
+
+  InFrame([] {});  // nothing pending: nothing written
+  EXPECT_EQ(counted.writes, 2);
+}
+
+// Each way the game can stop in the middle of a frame writes the pending change right there;
+// the frame's end then has nothing left to write.
+TEST_F(AutoSave, StopPathsWriteThePendingSaveAtOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(CountedSave&)> stop;
+    bool writes;
+  };
+  const std::vector<Case> cases = {
+      {"paused", [](CountedSave&) { engine::Application::pauseChanged().Dispatch(true); }, true},
+      {"focus lost", [](CountedSave&) { engine::Application::focusChanged().Dispatch(false); }, true},
+      {"quit", [](CountedSave&) { engine::Application::Quit(); }, true},
+      {"disabled", [](CountedSave& c) { c.OnDisable(); }, true},
+      {"saved", [](CountedSave& c) { c.Save(); }, true},
+      {"resumed", [](CountedSave&) { engine::Application::pauseChanged().Dispatch(false); }, false},
+      {"focus gained", [](CountedSave&) { engine::Application::focusChanged().Dispatch(true); }, false},
+  };
+  int value = 100;
+  for (const auto& c : cases) {
+    CountedSave counted;
+    counted.savePath = "sample";
+    int writesAfterStop = 0;
+    ++value;
+    InFrame([&] {
+      counted.count = value;
+      counted.SaveAtFrameEnd();
+      c.stop(counted);
+      EXPECT_EQ(SavedCount(File()) == value, c.writes) << c.what;
+      writesAfterStop = counted.writes;
+    });
+    engine::Application::ResetQuit();
+    EXPECT_EQ(SavedCount(File()), value) << c.what;
+    EXPECT_EQ(counted.writes, 1) << c.what;
+    EXPECT_EQ(writesAfterStop, c.writes ? 1 : 0) << c.what;
+  }
+}
+
+// A crash in the middle of a frame loses that frame's changes and nothing before them.
+TEST_F(AutoSave, CrashInAFrameLosesOnlyThatFramesChanges) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    InFrame([&] {
+      data.count = 7;
+      data.SaveAtFrameEnd();
+    });
+    InFrame([&] {
+      data.count = 8;
+      data.SaveAtFrameEnd();
+      ::_exit(0);
+    });
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(SavedCount(File()), 7);
+}
+
+TEST_F(AutoSave, AnObjectGoneBeforeTheFrameEndsIsNotTouched) {
+  InFrame([&] {
+    auto* gone = new SampleSave();
+    gone->savePath = "sample";
+    gone->count = 3;
+    gone->SaveAtFrameEnd();
+    delete gone;  // freed without being disabled: its entry goes with it
+    data.count = 4;
+    data.SaveAtFrameEnd();
+  });
+  EXPECT_EQ(SavedCount(File()), 4);
 }
 
 TEST_F(AutoSave, SaveFolderCreationIsRepeatable) {
