@@ -150,10 +150,8 @@ void main() {
 }
 )";
 
-// The soft edge of shadows as a share of the shadowed region, so that it stays as wide in the
-// world whatever the map's size: 2.5 texels of a 2048 map. The filter's twelve bilinear taps
-// hide the map's texels, so 1024 texels (a quarter of the memory and of the depth pixels to clear
-// and rasterize each frame) look the same as 2048 did.
+// The soft edge of shadows as a share of the shadowed region (2.5 texels of a 2048 map), so that
+// it stays as wide in the world whatever the map's size.
 constexpr float kShadowFilter = 2.5f / 2048.0f;
 
 // Interface elements of world-space canvases: textured, vertex-coloured, fogged like meshes,
@@ -299,8 +297,11 @@ bool GlRenderer::Init() {
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  // One depth comparison per tap, not a bilinear four: the twelve taps of the disc already smooth
+  // the edge (it looks the same at 2048 texels), and the shadow lookups are most of what a
+  // software rasterizer spends on the scene, so the main pass costs about half as much.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);

@@ -103,7 +103,7 @@ class GlRenderer {
   std::vector<Batch> shadowBatches_, opaqueBatches_;
   std::vector<std::vector<Batch>> blendedBatches_;          // per view
   std::vector<std::vector<DrawBillboard>> billboardsByView_;  // per view, far to near
-  int shadowSize_ = 1024;
+  int shadowSize_ = 2048;
   Stats stats_;
   GlTextureCache textures_;
 
