@@ -107,6 +107,7 @@ int RunWindowed(const WindowedSettings& settings, const Project::Zarnick::BootSe
   options.safeAreaInsets = settings.safeAreaInsets;
   options.size = settings.size;
   options.scripted = static_cast<bool>(settings.beforeFrame);
+  options.endsWithProcess = true;  // the program ends when its window does
   std::unique_ptr<engine::window::WindowedSession> window = module->Open(options, error);
   if (!window) {
     std::fprintf(stderr,

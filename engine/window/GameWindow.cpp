@@ -46,6 +46,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowedOptions& settings, st
   options.safeAreaInsets = settings.safeAreaInsets;
   options.vsync = settings.vsync;
   options.fixedDt = settings.fixedDt;
+  options.endsWithProcess = settings.endsWithProcess;
   if (!options.screenshot.empty() && options.frames <= 0) options.frames = 60;
   if (settings.size) {
     options.width = settings.size->first;

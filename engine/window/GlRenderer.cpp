@@ -58,6 +58,7 @@ uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform sampler2DShadow uShadow;
 uniform float uShadowTexel;
+uniform float uShadowFilter;  // the disc's radius, in shadow map coordinates
 out vec4 fragColor;
 
 const vec2 kDisc[12] = vec2[](
@@ -72,7 +73,7 @@ float Shadow(vec3 n) {
   float bias = uShadowTexel * (1.5 + 3.0 * slope);
   float lit = 0.0;
   for (int i = 0; i < 12; ++i)
-    lit += texture(uShadow, vec3(p.xy + kDisc[i] * uShadowTexel * 2.5, p.z - bias));
+    lit += texture(uShadow, vec3(p.xy + kDisc[i] * uShadowFilter, p.z - bias));
   return lit / 12.0;
 }
 
@@ -148,6 +149,10 @@ void main() {
   fragColor = vec4(vColor.rgb * (1.05 - 0.25 * d), vColor.a * edge);
 }
 )";
+
+// The soft edge of shadows as a share of the shadowed region (2.5 texels of a 2048 map), so that
+// it stays as wide in the world whatever the map's size.
+constexpr float kShadowFilter = 2.5f / 2048.0f;
 
 // Interface elements of world-space canvases: textured, vertex-coloured, fogged like meshes,
 // and faded out closer than a few units to the camera (world units).
@@ -292,8 +297,11 @@ bool GlRenderer::Init() {
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  // One depth comparison per tap, not a bilinear four: the twelve taps of the disc already smooth
+  // the edge (it looks the same at 2048 texels), and the shadow lookups are most of what a
+  // software rasterizer spends on the scene, so the main pass costs about half as much.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -493,6 +501,7 @@ void GlRenderer::DrawView(const DrawList& list, size_t viewIndex, const glm::mat
   SetVec3(meshProgram_, "uFogColor", light.fogColor);
   glUniform2f(U(meshProgram_, "uFog"), light.fogStart, light.fogEnd);
   glUniform1f(U(meshProgram_, "uShadowTexel"), 1.0f / static_cast<float>(shadowSize_));
+  glUniform1f(U(meshProgram_, "uShadowFilter"), kShadowFilter);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glUniform1i(U(meshProgram_, "uShadow"), 0);

@@ -195,8 +195,14 @@ void WindowHost::Close() {
   fonts_.sizes.clear();
   if (gl_) {
     renderer_.Shutdown();
-    SDL_GL_DeleteContext(gl_);
+    // Still current and still reachable through the driver's own state: not a leak.
+    if (!options_.endsWithProcess) SDL_GL_DeleteContext(gl_);
     gl_ = nullptr;
+  }
+  if (options_.endsWithProcess) {
+    window_ = nullptr;
+    x11Display_ = nullptr;
+    sdlStarted_ = false;
   }
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;

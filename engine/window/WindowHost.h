@@ -33,6 +33,9 @@ struct WindowOptions {
   bool vsync = true;
   float fixedDt = 0.0f;                 // game time per frame; 0: the real time between frames
   std::filesystem::path fontPath = ZARNICK_FONT_PATH;
+  // Close() leaves the GL context, the window and SDL's video to the process's exit, which
+  // takes them down with it (destroying a software GL context alone costs 10 ms and more).
+  bool endsWithProcess = false;
 };
 
 class WindowHost {

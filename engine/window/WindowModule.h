@@ -17,7 +17,7 @@
 namespace engine::window {
 
 // Raised whenever a type below changes shape.
-inline constexpr int kWindowModuleInterface = 1;
+inline constexpr int kWindowModuleInterface = 2;
 
 struct WindowedOptions {
   int frames = 0;                        // stop after this many frames (0: until closed)
@@ -28,6 +28,9 @@ struct WindowedOptions {
   bool scripted = false;
   bool vsync = true;
   float fixedDt = 0.0f;  // game time per frame; 0: the real time between frames
+  // The process ends right after the session: the GL context, the window and the display
+  // connection are left to the process's exit instead of being torn down one by one.
+  bool endsWithProcess = false;
 };
 
 // An open window with every windowed backend installed: renderer, interface drawing, debug
