@@ -8,33 +8,41 @@
 #include "engine/tween/Tweens.h"
 
 namespace engine {
+namespace {
 
-Tween::Tween(uint32_t index, uint64_t id, std::unique_ptr<TweenDriver> driver)
-    : index_(index), driver_(std::move(driver)), id_(id) {}
+// Frame times are floats summed in doubles; a tween due at 0.1 s must not slip a frame
+// because twenty 0.02 s steps add up to 0.09999999.
+constexpr double kTimeEpsilon = 1e-5;
+
+}  // namespace
+
+Tween::Tween(uint64_t id, std::unique_ptr<TweenDriver> driver, float duration)
+    : ease_(Tweens::defaultEase), duration_(duration), driver_(std::move(driver)), id_(id) {}
+
+Tween::Tween(uint64_t id, const TransformTrack& track, float duration)
+    : ease_(Tweens::defaultEase), duration_(duration), track_(track), id_(id) {}
 
 Tween::~Tween() = default;
 
 Tween& Tween::SetDelay(float seconds) {
-  clock().delay = seconds > 0.0f ? seconds : 0.0f;
+  delay_ = seconds > 0.0f ? seconds : 0.0f;
   return *this;
 }
 
 Tween& Tween::SetEase(Ease ease) {
-  clock().ease = ease;
+  ease_ = ease;
   return *this;
 }
 
 Tween& Tween::SetEase(Ease ease, float overshoot) {
-  TweenClock& c = clock();
-  c.ease = ease;
-  c.overshoot = overshoot;
+  ease_ = ease;
+  overshoot_ = overshoot;
   return *this;
 }
 
 Tween& Tween::SetLoops(int loops, LoopType type) {
-  TweenClock& c = clock();
-  c.loops = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
-  c.loopType = type;
+  loops_ = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
+  loopType_ = type;
   return *this;
 }
 
@@ -44,7 +52,7 @@ Tween& Tween::SetSpeedBased(bool speedBased) {
 }
 
 Tween& Tween::SetUpdate(bool ignoreTimeScale) {
-  clock().ignoreTimeScale = ignoreTimeScale;
+  ignoreTimeScale_ = ignoreTimeScale;
   return *this;
 }
 
@@ -67,19 +75,17 @@ void Tween::Kill() {
 
 bool Tween::ResolveTargets(uint64_t frees) const {
   const bool alive = (!hasGuard_ || Object::Resolve(guard_)) && (!hasTarget_ || Object::Resolve(target_));
-  if (alive) clock().aliveAt = frees;
+  if (alive) aliveAt_ = frees;
   return alive;
 }
 
 void Tween::Apply(float eased) {
-  TransformTrack& track = clock().track;
-  if (track.kind != TransformTrack::Kind::None) track.Apply(eased);
+  if (track_.kind != TransformTrack::Kind::None) track_.Apply(eased);
   else if (driver_) driver_->Apply(eased);
 }
 
 void Tween::Restore() {
-  TransformTrack& track = clock().track;
-  if (track.kind != TransformTrack::Kind::None) track.Restore();
+  if (track_.kind != TransformTrack::Kind::None) track_.Restore();
   else if (driver_) driver_->Restore();
 }
 
@@ -89,52 +95,52 @@ bool Tween::Advance(double dt) {
     End(State::Killed);
     return false;
   }
-  TweenClock& c = clock();
-  if (c.state == State::Waiting) {
-    c.delayElapsed += dt;
-    if (c.delayElapsed + kTweenTimeEpsilon < c.delay) return false;
-    dt = std::max(0.0, c.delayElapsed - c.delay);
+  if (state_ == State::Waiting) {
+    delayElapsed_ += dt;
+    if (delayElapsed_ + kTimeEpsilon < delay_) return false;
+    dt = std::max(0.0, delayElapsed_ - delay_);
     Start();
   }
-  c.elapsed += dt;
-  const double total = c.loops < 0 ? std::numeric_limits<double>::infinity() : c.duration * c.loops;
-  if (c.duration <= 0.0 || c.elapsed + kTweenTimeEpsilon >= total) {
+  elapsed_ += dt;
+  const double total = loops_ < 0 ? std::numeric_limits<double>::infinity() : duration_ * loops_;
+  if (duration_ <= 0.0 || elapsed_ + kTimeEpsilon >= total) {
     Finish();
     return true;
   }
-  WriteAt(c.elapsed / c.duration);
+  WriteAt(elapsed_ / duration_);
   return false;
 }
 
 void Tween::Start() {
-  TweenClock& c = clock();
-  c.state = State::Running;
+  state_ = State::Running;
   if (!Writes()) {
-    if (speedBased_) c.duration = 0.0;
+    if (speedBased_) duration_ = 0.0;
     return;
   }
-  const bool track = c.track.kind != TransformTrack::Kind::None;
-  if (track) c.track.Begin();
+  const bool track = track_.kind != TransformTrack::Kind::None;
+  if (track) track_.Begin();
   else driver_->Begin();
   if (speedBased_) {
     // Speed 0 or a distance of 0 would never arrive: such a tween completes at once.
-    const double speed = c.duration;
-    if (auto distance = track ? c.track.Distance() : driver_->Distance())
-      c.duration = speed > 0.0 && *distance > 0.0f ? *distance / speed : 0.0;
+    const double speed = duration_;
+    if (auto distance = track ? track_.Distance() : driver_->Distance())
+      duration_ = speed > 0.0 && *distance > 0.0f ? *distance / speed : 0.0;
   }
 }
 
 void Tween::WriteAt(double legs) {
   if (!Writes()) return;
-  const TweenClock& c = clock();
-  Apply(Evaluate(c.ease, LegProgress(legs, c.loopType), c.overshoot));
+  const double leg = std::floor(legs);
+  float progress = static_cast<float>(legs - leg);
+  // The odd legs of a yoyo run backward (legs is finite and far below 2^63 here).
+  if (loopType_ == LoopType::Yoyo && (static_cast<int64_t>(leg) & 1) != 0) progress = 1.0f - progress;
+  Apply(Evaluate(ease_, progress, overshoot_));
 }
 
 void Tween::Finish() {
   // An even number of yoyo legs ends back at the start.
-  const TweenClock& c = clock();
-  const bool atStart = c.loopType == LoopType::Yoyo && c.loops > 0 && c.loops % 2 == 0;
-  if (Writes()) Apply(Evaluate(c.ease, atStart ? 0.0f : 1.0f, c.overshoot));
+  const bool atStart = loopType_ == LoopType::Yoyo && loops_ > 0 && loops_ % 2 == 0;
+  if (Writes()) Apply(Evaluate(ease_, atStart ? 0.0f : 1.0f, overshoot_));
   End(State::Completed);
 }
 

@@ -4,8 +4,7 @@
 // A tween owns a driver that knows one property: it captures the start value when the tween
 // starts (after its delay, never earlier, so a tween still waiting holds no start value),
 // writes the value for an eased progress, and can put the start value back (rewind).
-// The tween itself only keeps time: delay, duration (or speed), loops, ease, clock, all in its
-// TweenClock.
+// The tween itself only keeps time: delay, duration (or speed), loops, ease, clock.
 //
 // Moves, jumps, scales and punches of a transform need no driver: the tween holds a
 // TransformTrack and writes the transform's pose by slot (engine/tween/TransformTrack.h).
@@ -15,7 +14,6 @@
 // touched). A handle is only resolved again once some object has been freed since it was last
 // found alive (Object::FreeCount), since until then nothing alive can have gone. Tweens are owned by Tweens; the reference a
 // factory returns is for configuring the tween now; keep a TweenHandle to reach it in a later frame.
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,32 +29,9 @@ namespace engine {
 
 class Transform;
 
-enum class LoopType : uint8_t {
+enum class LoopType {
   Restart,  // every loop runs start -> end again
   Yoyo,     // forward, backward, forward, ... each leg with the ease
-};
-
-enum class TweenState : uint8_t { Waiting, Running, Completed, Killed };
-
-// The part of a tween the frame's step reads and writes, kept apart from the tween: one record
-// per tween in an array beside the list of tweens, in the same order, so that the step walks
-// it straight through instead of following a pointer to each tween (whose callback, driver,
-// handles and links it needs only on start, completion and kill).
-struct TweenClock {
-  double elapsed = 0.0;       // since the start (after the delay)
-  double duration = 0.0;      // seconds per loop, or the speed until a speed-based tween starts
-  double delayElapsed = 0.0;
-  // Object::FreeCount() when the targets were last found alive (a count that never occurs
-  // until then).
-  uint64_t aliveAt = ~uint64_t{0};
-  float delay = 0.0f;
-  float overshoot = kDefaultBackOvershoot;
-  int loops = 1;
-  TweenState state = TweenState::Waiting;
-  Ease ease = Ease::OutQuad;
-  LoopType loopType = LoopType::Restart;
-  bool ignoreTimeScale = false;
-  TransformTrack track;
 };
 
 class TweenDriver {
@@ -72,18 +47,6 @@ class TweenDriver {
   // (punches), and such a tween keeps the number it was given as a duration.
   virtual std::optional<float> Distance() const { return std::nullopt; }
 };
-
-// Frame times are floats summed in doubles; a tween due at 0.1 s must not slip a frame
-// because twenty 0.02 s steps add up to 0.09999999.
-inline constexpr double kTweenTimeEpsilon = 1e-5;
-
-// Progress within the current leg for `legs` legs run; the odd legs of a yoyo run backward
-// (legs is finite and far below 2^63 here).
-inline float LegProgress(double legs, LoopType type) {
-  const double leg = std::floor(legs);
-  const float progress = static_cast<float>(legs - leg);
-  return type == LoopType::Yoyo && (static_cast<int64_t>(leg) & 1) != 0 ? 1.0f - progress : progress;
-}
 
 class TweenHandle {
  public:
@@ -126,27 +89,25 @@ class Tween {
 
   void Kill();
 
-  bool IsActive() const { return Active(clock().state); }
-  bool IsStarted() const { return clock().state == State::Running || clock().state == State::Completed; }
-  bool IsComplete() const { return clock().state == State::Completed; }
-  float Delay() const { return clock().delay; }
+  bool IsActive() const { return state_ == State::Waiting || state_ == State::Running; }
+  bool IsStarted() const { return state_ == State::Running || state_ == State::Completed; }
+  bool IsComplete() const { return state_ == State::Completed; }
+  float Delay() const { return delay_; }
   // Seconds per loop; for a speed-based tween, known once it has started.
-  float Duration() const { return speedBased_ && !IsStarted() ? 0.0f : static_cast<float>(clock().duration); }
-  bool ignoreTimeScale() const { return clock().ignoreTimeScale; }
+  float Duration() const { return speedBased_ && !IsStarted() ? 0.0f : static_cast<float>(duration_); }
+  bool ignoreTimeScale() const { return ignoreTimeScale_; }
   TweenHandle Handle() const { return TweenHandle(id_); }
 
  private:
   friend class Tweens;
   friend class TweenHandle;
-  using State = TweenState;
-  static bool Active(State s) { return s == State::Waiting || s == State::Running; }
+  enum class State { Waiting, Running, Completed, Killed };
 
-  Tween(uint32_t index, uint64_t id, std::unique_ptr<TweenDriver> driver);
-  // This tween's record in the step's array (its place changes when ended tweens are removed).
-  TweenClock& clock() const;
+  Tween(uint64_t id, std::unique_ptr<TweenDriver> driver, float duration);
+  Tween(uint64_t id, const TransformTrack& track, float duration);
   bool TargetAlive() const {
     const uint64_t frees = Object::FreeCount();
-    if (clock().aliveAt == frees) return true;
+    if (aliveAt_ == frees) return true;
     return ResolveTargets(frees);
   }
   bool ResolveTargets(uint64_t frees) const;
@@ -159,20 +120,34 @@ class Tween {
   // Every change of state to Completed or Killed goes through here, so that the step knows
   // whether it has ended tweens to remove.
   void End(State s) {
-    TweenClock& c = clock();
-    if (Active(c.state)) ++ended_;
-    c.state = s;
+    if (state_ != State::Completed && state_ != State::Killed) ++ended_;
+    state_ = s;
   }
   static inline uint64_t ended_ = 0;  // tweens ended since the step last removed them
   void Apply(float eased);
   void Restore();
-  bool Writes() const { return clock().track.kind != TransformTrack::Kind::None || driver_; }
+  bool Writes() const { return track_.kind != TransformTrack::Kind::None || driver_; }
 
-  uint32_t index_;  // of the clock and of this tween in the list
+  // What the frame's step reads, first.
+  State state_ = State::Waiting;
+  Ease ease_;
+  LoopType loopType_ = LoopType::Restart;
   bool speedBased_ = false;
+  bool ignoreTimeScale_ = false;
   bool hasTarget_ = false;
   bool hasGuard_ = false;
+  int loops_ = 1;
+  float delay_ = 0.0f;
+  float overshoot_ = kDefaultBackOvershoot;
+  double duration_;        // seconds per loop, or the speed until a speed-based tween starts
+  double elapsed_ = 0.0;   // since the start (after the delay)
+  double delayElapsed_ = 0.0;
+  // Object::FreeCount() when the targets were last found alive (a count that never occurs
+  // until then).
+  mutable uint64_t aliveAt_ = ~uint64_t{0};
+  TransformTrack track_;
   std::unique_ptr<TweenDriver> driver_;
+  // The rest: identity, links and the callback.
   uint64_t id_;
   ObjectHandle guard_;     // what the tween writes to, fixed at creation
   ObjectHandle target_;    // set by SetTarget (by the factory unless changed)

@@ -18,7 +18,6 @@ namespace {
 
 struct Registry {
   std::vector<std::unique_ptr<Tween>> tweens;  // creation order
-  std::vector<TweenClock> clocks;              // clocks[i] is tweens[i]'s
   uint64_t nextId = 1;
   bool inStep = false;
 };
@@ -122,23 +121,12 @@ class PathDriver final : public TweenDriver {
 
 // ---------------------------------------------------------------- registry
 
-TweenClock& Tween::clock() const { return registry().clocks[index_]; }
-
-Tween& Tweens::NewTween(std::unique_ptr<TweenDriver> driver, float duration) {
-  Registry& r = registry();
-  TweenClock& c = r.clocks.emplace_back();
-  c.duration = duration;
-  c.ease = defaultEase;
-  const auto index = static_cast<uint32_t>(r.tweens.size());
-  r.tweens.push_back(std::unique_ptr<Tween>(new Tween(index, r.nextId++, std::move(driver))));
-  return *r.tweens.back();
-}
-
 // A tween of a transform's pose: the transform is what it writes, its target and (through its
 // GameObject, whose handle the transform keeps) its owner; no cast, no visit to the object.
 Tween& Tweens::AddTrack(const TransformTrack& track, float duration, const Transform* target) {
-  Tween& t = NewTween(nullptr, duration);
-  t.clock().track = track;
+  Registry& r = registry();
+  r.tweens.push_back(std::unique_ptr<Tween>(new Tween(r.nextId++, track, duration)));
+  Tween& t = *r.tweens.back();
   t.hasGuard_ = t.hasTarget_ = true;
   t.guard_ = t.target_ = target->ownHandle();
   const ObjectHandle owner = target->gameObjectHandle();
@@ -147,7 +135,9 @@ Tween& Tweens::AddTrack(const TransformTrack& track, float duration, const Trans
 }
 
 Tween& Tweens::Add(std::unique_ptr<TweenDriver> driver, float duration, const Object* target) {
-  Tween& t = NewTween(std::move(driver), duration);
+  Registry& r = registry();
+  r.tweens.push_back(std::unique_ptr<Tween>(new Tween(r.nextId++, std::move(driver), duration)));
+  Tween& t = *r.tweens.back();
   if (target) {
     t.hasGuard_ = true;
     t.guard_ = target->Handle();
@@ -185,36 +175,30 @@ void Tweens::Step(float scaledDt, float unscaledDt) {
   r.inStep = true;
   // Only the tweens that existed when the step began; callbacks may add more (next frame).
   const size_t count = r.tweens.size();
+  // A step of 64,000 tweens waits on memory, not on arithmetic: the tweens and the poses they
+  // write are two chains of pointers. Each is asked for a few tweens ahead, one link per
+  // distance, so that every load the step makes finds its line arrived.
   for (size_t i = 0; i < count; ++i) {
-    // The clocks are read in order (the hardware fetches them ahead); the poses they write
-    // are scattered, and so are the parents' inverses a world move reads: those are asked
-    // for a few tweens ahead.
-    if (i + 8 < count) {
-      const TransformTrack& ahead = r.clocks[i + 8].track;
-      if (ahead.kind != TransformTrack::Kind::None) Transform::PrefetchSlot(ahead.slot);
+    if (i + 16 < count) {
+      const char* ahead = reinterpret_cast<const char*>(r.tweens[i + 16].get());
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
     }
+    if (i + 8 < count) {
+      const Tween* ahead = r.tweens[i + 8].get();
+      if (ahead->track_.kind != TransformTrack::Kind::None) Transform::PrefetchSlot(ahead->track_.slot);
+    }
+    // A world write under a parent also reads the parent's cached inverse.
     if (i + 4 < count) {
-      const TransformTrack& ahead = r.clocks[i + 4].track;
+      const TransformTrack& ahead = r.tweens[i + 4]->track_;
       if (ahead.WritesWorld())
         if (const Transform* parent = Transform::PoseAt(ahead.slot).parent) Transform::PrefetchWorldCache(parent);
     }
-    // The common case, a running transform tween mid-way with its target known alive, is
-    // done here from the clock alone; the rest (waiting, starting, completing, a target to
-    // look up again, drivers, delayed calls) goes through the tween.
-    TweenClock& c = r.clocks[i];
-    if (c.state == Tween::State::Running && c.track.kind != TransformTrack::Kind::None && c.aliveAt == Object::FreeCount()) {
-      const double elapsed = c.elapsed + static_cast<double>(c.ignoreTimeScale ? unscaledDt : scaledDt);
-      if (c.duration > 0.0 && (c.loops < 0 || elapsed + kTweenTimeEpsilon < c.duration * c.loops)) {
-        c.elapsed = elapsed;
-        c.track.Apply(Evaluate(c.ease, LegProgress(elapsed / c.duration, c.loopType), c.overshoot));
-        continue;
-      }
-    }
-    if (!Tween::Active(c.state)) continue;
     Tween* t = r.tweens[i].get();
+    if (!t->IsActive()) continue;
     try {
-      if (t->Advance(c.ignoreTimeScale ? unscaledDt : scaledDt) && t->onComplete_) {
-        // Moved out first: the callback may start tweens (growing the lists) or kill this one.
+      if (t->Advance(t->ignoreTimeScale_ ? unscaledDt : scaledDt) && t->onComplete_) {
+        // Moved out first: the callback may start tweens (growing the list) or kill this one.
         auto callback = std::move(t->onComplete_);
         callback();
       }
@@ -229,18 +213,7 @@ void Tweens::Step(float scaledDt, float unscaledDt) {
   // Only when some tween ended: a pass over every tween just to find none costs a frame of
   // 64,000 of them as much as a third of its step.
   if (Tween::ended_ != 0) {
-    size_t kept = 0;
-    for (size_t i = 0; i < r.tweens.size(); ++i) {
-      if (!Tween::Active(r.clocks[i].state)) continue;
-      if (kept != i) {
-        r.tweens[kept] = std::move(r.tweens[i]);
-        r.clocks[kept] = r.clocks[i];
-        r.tweens[kept]->index_ = static_cast<uint32_t>(kept);
-      }
-      ++kept;
-    }
-    r.tweens.resize(kept);
-    r.clocks.resize(kept);
+    std::erase_if(r.tweens, [](const auto& t) { return !t->IsActive(); });
     Tween::ended_ = 0;
   }
   r.inStep = false;
@@ -254,7 +227,7 @@ int Tweens::Rewind(const Object* target) {
   for (size_t i = list.size(); i-- > 0;) {
     Tween& t = *list[i];
     if (!t.IsActive() || !SameOwner(t, target)) continue;
-    if (t.clock().state == Tween::State::Running && t.TargetAlive()) t.Restore();
+    if (t.state_ == Tween::State::Running && t.TargetAlive()) t.Restore();
     t.End(Tween::State::Killed);
     ++removed;
   }
@@ -282,7 +255,6 @@ void Tweens::KillAll() {
   for (auto& t : r.tweens) t->Kill();
   if (!r.inStep) {
     r.tweens.clear();
-    r.clocks.clear();
     Tween::ended_ = 0;
   }
 }

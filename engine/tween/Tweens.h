@@ -140,7 +140,6 @@ class Tweens {
  private:
   friend class TweenHandle;
   friend class Tween;
-  static Tween& NewTween(std::unique_ptr<TweenDriver> driver, float duration);
   static Tween& Missing(const char* what);
   static Tween* Find(uint64_t id);
   static bool SameOwner(const Tween& tween, const Object* target);
