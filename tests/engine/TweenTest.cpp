@@ -332,6 +332,28 @@ TEST_F(TweenTest, HandleReachesTheTweenInLaterFrames) {
   EXPECT_FALSE(engine::TweenHandle().IsActive());
 }
 
+// Ended tweens are removed from the middle of the list; those after them move down and must
+// keep their own clock and stay reachable by handle.
+TEST_F(TweenTest, TweensAfterRemovedOnesKeepTheirClockAndHandle) {
+  engine::Transform* a = MakeObject("a");
+  engine::Transform* b = MakeObject("b");
+  engine::Transform* c = MakeObject("c");
+  Tweens::DOMoveX(a, 1, 0.05f);
+  engine::TweenHandle hb = Tweens::DOMoveX(b, 1, 1).SetEase(Ease::Linear).Handle();
+  Tweens::DOMoveX(c, 1, 1).SetEase(Ease::Linear);
+  host.RunFrames(10);
+  EXPECT_EQ(a->position().x, 1.0f);
+  ASSERT_TRUE(hb.IsActive());
+  const float xb = b->position().x, xc = c->position().x;
+  EXPECT_GT(xb, 0.0f);
+  EXPECT_EQ(xb, xc);
+  hb.Kill();
+  EXPECT_FALSE(hb.IsActive());
+  host.RunFrames(3);
+  EXPECT_EQ(b->position().x, xb);
+  EXPECT_GT(c->position().x, xc);
+}
+
 TEST_F(TweenTest, MissingTargetIsLoggedAndDoesNothing) {
   engine::LogCapture log;
   bool ran = false;
