@@ -37,13 +37,17 @@ int Collider::layer() const { return gameObject() ? gameObject()->layer : 0; }
 Rigidbody* Collider::attachedRigidbody() const { return gameObject() ? gameObject()->GetComponent<Rigidbody>() : nullptr; }
 
 Collider::WorldShape Collider::worldShape() const {
-  const LocalShape l = localShape();
   const Transform* t = transform();
-  const glm::vec3 s = glm::abs(t->lossyScale());
+  return Place(localShape(), t->localToWorldMatrix(), t->rotation(), t->lossyScale());
+}
+
+Collider::WorldShape Collider::Place(const LocalShape& l, const glm::mat4& world, const glm::quat& rotation,
+                                     glm::vec3 lossyScale) {
+  const glm::vec3 s = glm::abs(lossyScale);
   WorldShape ws;
   ws.kind = l.kind;
-  ws.center = t->TransformPoint(l.center);
-  ws.rotation = t->rotation();
+  ws.center = glm::vec3(world * glm::vec4(l.center, 1.0f));
+  ws.rotation = rotation;
   switch (l.kind) {
     case Kind::Box: ws.halfExtents = 0.5f * glm::abs(l.size) * s; break;
     case Kind::Sphere: ws.radius = std::abs(l.radius) * std::max({s.x, s.y, s.z}); break;

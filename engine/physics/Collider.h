@@ -10,6 +10,7 @@
 // transform (or of a parent) are seen by both at once.
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <memory>
 
@@ -50,6 +51,9 @@ class Collider : public Behaviour {
     bool operator==(const LocalShape&) const = default;
   };
   WorldShape worldShape() const;
+  // The volume of `local` placed by a transform with this world matrix, world rotation and
+  // lossy scale: what worldShape() gives, for callers that hold the transform's pose already.
+  static WorldShape Place(const LocalShape& local, const glm::mat4& world, const glm::quat& rotation, glm::vec3 lossyScale);
 
   // The point itself when it lies inside the collider, otherwise the nearest point on its surface.
   glm::vec3 ClosestPoint(glm::vec3 point) const;

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <glm/gtc/matrix_transform.hpp>
 #include <set>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/Transform.h"
 #include "engine/physics/Overlap.h"
 #include "engine/physics/Physics.h"
 
@@ -72,6 +74,12 @@ std::shared_ptr<btCollisionShape> MakeShape(const Collider::WorldShape& ws) {
 bool SameVolume(const Collider::WorldShape& a, const Collider::WorldShape& b) {
   return a.kind == b.kind && a.halfExtents == b.halfExtents && a.radius == b.radius && a.halfSegment == b.halfSegment &&
          a.axis == b.axis;
+}
+
+// The world matrix of a transform without a parent, computed from its pose record as the
+// Transform computes it (the same expression, so the same bits as Collider::worldShape()).
+glm::mat4 RootMatrix(const TransformPose& pose) {
+  return glm::translate(glm::mat4(1.0f), pose.position) * glm::mat4_cast(pose.rotation) * glm::scale(glm::mat4(1.0f), pose.scale);
 }
 
 btTransform PoseOf(const Collider::WorldShape& ws) { return btTransform(ToBt(ws.rotation), ToBt(ws.center)); }
@@ -318,6 +326,7 @@ void PhysicsWorld::Add(Collider& c) {
   Transform* t = c.transform();
   t->AddWatcher();
   st.watched = t;
+  st.poseSlot = t->poseSlot();
   st.nextOnTransform = byTransform_.Find(t);
   byTransform_.Set(t, &st);
   st.transformVersion = t->version();
@@ -401,8 +410,11 @@ void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
 
 void PhysicsWorld::SyncCollider(ColliderState& st) {
   Collider& c = *st.owner;
-  Transform* t = c.transform();
-  const uint64_t version = t->version();
+  // A transform without a parent is read in its pose record alone: its version is its stamp
+  // and its world matrix its local one, so the Transform object stays out of the cache.
+  const TransformPose& pose = Transform::PoseAt(st.poseSlot);
+  const bool root = pose.parent == nullptr;
+  const uint64_t version = root ? pose.stamp : st.watched->version();
   const Collider::LocalShape local = c.localShape();
   const bool trigger = c.isTrigger;
   if (version == st.transformVersion && local == st.local && trigger == st.trigger && st.topology == topology_) return;
@@ -420,7 +432,7 @@ void PhysicsWorld::SyncCollider(ColliderState& st) {
       membership = true;
     }
   }
-  const Collider::WorldShape ws = c.worldShape();
+  const Collider::WorldShape ws = root ? Collider::Place(local, RootMatrix(pose), pose.rotation, pose.scale) : c.worldShape();
   const bool changed = !(ws == st.applied);
   const btVector3 before = st.box.Center();
   if (changed) {

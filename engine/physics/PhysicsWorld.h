@@ -36,8 +36,10 @@
 //    found by comparing a few values once per frame step) are refreshed: world shape, Bullet
 //    shape when the volume changed, slot box (its tree leaf marked stale), Bullet box when
 //    Bullet holds it. A refreshed collider whose pose or volume really changed goes on the
-//    trigger pass's work list. Queries (box casts) sync too, so they see every move made
-//    before them; of the field changes, they see those of colliders added in this frame.
+//    trigger pass's work list. A collider whose transform has no parent is read from the
+//    transform's pose record (by slot) alone, never from the Transform object. Queries (box
+//    casts) sync too, so they see every move made before them; of the field changes, they see
+//    those of colliders added in this frame.
 // 2. The fixed steps due by the scaled clock; dynamic bodies written back into their
 //    transforms, whose colliders then come back through the moved list (sync again).
 // 3. The trigger pass, over the work list only. A listed collider that moved farther than its
@@ -84,6 +86,7 @@ struct ColliderState {
   uint64_t order = 0;                        // the owner's creation order
   const GameObject* gameObject = nullptr;    // the owner's
   Transform* watched = nullptr;              // the owner's transform, while in the world
+  uint32_t poseSlot = 0;                     // ... and the slot of its pose
   ColliderState* nextOnTransform = nullptr;  // the next collider in the world on that transform
   uint64_t transformVersion = 0;
   uint64_t topology = 0;

@@ -119,6 +119,21 @@ TEST_F(PhysicsIncremental, MovingAParentOrAGrandparentMovesTheCollidersBelowIt) 
   carrier->transform()->SetPosition({0, 0, 10});
   host.Step();
   EXPECT_EQ(g_calls, (Events{"gate enter hand", "hand enter gate"}));
+
+  // Taken out of the hierarchy where it stands, then moved by its own transform, scaled: the
+  // collider is now placed from its pose alone and still leaves, grows and comes back.
+  g_calls.clear();
+  hand->transform()->SetParent(nullptr, true);
+  host.Step();
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(hand->worldShape().center, glm::vec3(0, 0, 10));
+  hand->transform()->SetPosition({0, 0, 30});
+  host.Step();
+  EXPECT_EQ(g_calls, (Events{"gate exit hand", "hand exit gate"}));
+  g_calls.clear();
+  hand->transform()->SetLocalScale(glm::vec3(60.0f));  // reaches the gate from where it stands
+  host.Step();
+  EXPECT_EQ(g_calls, (Events{"gate enter hand", "hand enter gate"}));
 }
 
 TEST_F(PhysicsIncremental, FastMoversOfEveryShapePairEnterAndExitAThinTriggerOnce) {
