@@ -15,6 +15,9 @@ void LockWood::Awake() {
 }
 
 void LockWood::FallDown() {
+  // The board's own level, so that it goes with the level: a board left at the scene's root
+  // outlives every level after it.
+  if (LevelEntity* own = GetComponentInParent<LevelEntity>(true)) currentLevel = own;
   if (_collider) _collider->SetEnabled(true);
   if (rb) rb->isKinematic = false;
   transform()->SetParent(currentLevel ? currentLevel->transform() : nullptr, true);
@@ -33,7 +36,10 @@ void LockWood::Deactiveted() {
   engine::Tweens::DOScale(transform(), glm::vec3(0.0f), 1.0f)
       .SetEase(engine::Ease::Linear)
       .OnComplete([self = engine::Ref<LockWood>(this)] {
-        if (self) self->gameObject()->SetActive(false);
+        if (!self) return;
+        self->gameObject()->SetActive(false);
+        // Nothing will take a board down that found no level to fall into.
+        if (!self->transform()->parent()) engine::Destroy(self->gameObject());
       });
 }
 
