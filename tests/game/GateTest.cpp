@@ -296,4 +296,46 @@ TEST_F(Gates, LockedGateShowsItsLockAndItsBoardsFallOnce) {
   EXPECT_FALSE(openLock->gameObject()->activeSelf());
 }
 
+// A fallen board goes with the level it fell in: into its own level when another one is about
+// (the next level is built before the last goes), and destroyed once shrunk when it found none.
+TEST_F(Gates, AFallenBoardNeverOutlivesItsLevel) {
+  struct Case {
+    const char* name;
+    bool ownLevel;
+  };
+  for (const Case c : {Case{"gate inside a level, another level about", true}, Case{"no level at all", false}}) {
+    SCOPED_TRACE(c.name);
+    LevelEntity* other = c.ownLevel ? engine::GameObject::Create("Other")->AddComponent<LevelEntity>() : nullptr;
+    LevelEntity* own = c.ownLevel ? engine::GameObject::Create("Own")->AddComponent<LevelEntity>() : nullptr;
+    GateRig r = MakeGate(GateType::FireRate, GatePositiveOrNegative::Positive, 3, 3, {0, 0, 10});
+    if (own) r.go->transform()->SetParent(own->transform(), false);
+    auto* lockGo = gametest::Child(r.go, "Lock", false);
+    auto* lock = lockGo->AddComponent<LockEntity>();
+    auto* board = gametest::Child(lockGo, "Board");
+    board->AddComponent<engine::BoxCollider>()->SetEnabled(false);
+    board->AddComponent<engine::Rigidbody>()->isKinematic = true;
+    LockWood* wood = board->AddComponent<LockWood>();
+    r.gate->IsLock = true;
+    r.gate->LockEntity = lock;
+    host.Step();
+    lock->LockWoodList = {wood};
+    r.gate->LockBreak();
+    if (own) {
+      EXPECT_EQ(board->transform()->parent(), own->transform());
+    }
+    const engine::ObjectHandle handle = board->Handle();
+    host.RunSeconds(4.0f);
+    if (own) {
+      ASSERT_NE(engine::Object::Resolve(handle), nullptr);
+      EXPECT_FALSE(board->activeSelf());
+      engine::DestroyImmediate(own->gameObject());
+      EXPECT_EQ(engine::Object::Resolve(handle), nullptr) << "the board went with its level";
+      engine::DestroyImmediate(other->gameObject());
+    } else {
+      EXPECT_EQ(engine::Object::Resolve(handle), nullptr) << "a board at the root is destroyed once shrunk";
+      engine::DestroyImmediate(r.go);
+    }
+  }
+}
+
 }  // namespace
