@@ -1,0 +1,291 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include "engine/physics/PhysicsWorldShared.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <glm/gtc/matrix_transform.hpp>
+#include <set>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/physics/Overlap.h"
+#include "engine/physics/Physics.h"
+
+namespace engine {
+
+using namespace physics_internal;
+
+// ---------------------------------------------------------------- colliders
+PhysicsWorld::Key PhysicsWorld::KeyOf(const ColliderState* x, const ColliderState* y) {
+  uint64_t a = x->order, b = y->order;
+  return a < b ? Key{a, b} : Key{b, a};
+}
+
+namespace {
+void SetFlags(ColliderState& st) {
+  int flags = btCollisionObject::CF_STATIC_OBJECT;
+  if (st.trigger || st.partOfBody) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  st.object.setCollisionFlags(flags);
+  st.object.setUserIndex(kColliderObject);
+  st.object.setUserPointer(&st);
+}
+
+bool HasBodyInWorld(const Collider& c) {
+  const Rigidbody* rb = c.gameObject()->GetComponent<Rigidbody>();
+  return rb && rb->inWorld();
+}
+
+// Builds the Bullet shape for the collider's current volume and places its query object.
+// Returns true when the shape was rebuilt.
+bool ApplyVolume(ColliderState& st, const Collider::WorldShape& ws) {
+  bool rebuilt = false;
+  if (!st.shape || !SameVolume(ws, st.applied)) {
+    st.shape = MakeShape(ws);
+    st.object.setCollisionShape(st.shape.get());
+    rebuilt = true;
+  }
+  st.applied = ws;
+  st.object.setWorldTransform(PoseOf(ws));
+  st.box = overlap::BoxOf(ws);
+  return rebuilt;
+}
+
+bool WantsBullet(const ColliderState& st) { return !st.trigger && !st.partOfBody; }
+
+// The fat box of a leaf: a margin around the tight box, stretched along the last move.
+constexpr float kFatMargin = 0.05f;
+constexpr float kFatShare = 0.1f;   // of the box's largest half size
+constexpr float kLookAhead = 2.0f;  // moves of the last displacement
+
+Aabb FatBox(const btDbvtVolume& tight, const btVector3& displacement) {
+  Aabb fat = ToAabb(tight);
+  const btScalar grow = kFatMargin + kFatShare * tight.Extents().length();
+  for (int k = 0; k < 3; ++k) {
+    fat.lo[k] -= grow;
+    fat.hi[k] += grow;
+    const btScalar ahead = displacement[k] * kLookAhead;
+    if (ahead > 0) fat.hi[k] += ahead;
+    else fat.lo[k] += ahead;
+  }
+  return fat;
+}
+}  // namespace
+
+void PhysicsWorld::SetInWork(ColliderState& st, bool on) {
+  if (st.inWork == on) return;
+  st.inWork = on;
+  if (on) work_.push_back(&st);
+  uint32_t& flags = slots_[st.index].flags;
+  flags = on ? flags | kSlotInWork : flags & ~kSlotInWork;
+}
+
+void PhysicsWorld::SetSlotBox(ColliderState& st) { boxes_[st.index] = ToAabb(st.box); }
+
+void PhysicsWorld::SetSlotTrigger(ColliderState& st) {
+  uint32_t& flags = slots_[st.index].flags;
+  flags = st.trigger ? flags | kSlotTrigger : flags & ~kSlotTrigger;
+}
+
+void PhysicsWorld::RefreshTree() {
+  for (ColliderState* st : stale_) {
+    st->treeStale = false;
+    if (!tree_.FatBox(st->leaf).Contains(boxes_[st->index])) st->leaf = tree_.Update(st->leaf, FatBox(st->box, st->lastMove));
+  }
+  stale_.clear();
+}
+
+// The tree built again, and the slots copied into its leaf order: a walk of the tree then
+// reads both arrays mostly forwards.
+void PhysicsWorld::RebuildTree() {
+  RefreshTree();
+  std::vector<ColliderState*> order;
+  order.reserve(colliders_.size());
+  tree_.Rebuild([&](uint32_t item, int32_t leaf) {
+    ColliderState* st = colliders_[item];
+    st->leaf = leaf;
+    order.push_back(st);
+  });
+  std::vector<Slot> slots(order.size());
+  std::vector<Aabb> boxes(order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    slots[i] = slots_[order[i]->index];
+    boxes[i] = boxes_[order[i]->index];
+    order[i]->index = i;
+    tree_.SetItem(order[i]->leaf, static_cast<uint32_t>(i));
+  }
+  colliders_.swap(order);
+  slots_.swap(slots);
+  boxes_.swap(boxes);
+}
+
+void PhysicsWorld::MarkBodyDirty(Collider& c) {
+  if (Rigidbody* rb = c.gameObject()->GetComponent<Rigidbody>(); rb && rb->state_) rb->state_->dirty = true;
+}
+
+void PhysicsWorld::SetBulletMembership(ColliderState& st, bool inBullet) {
+  if (st.inBullet) world_->removeCollisionObject(&st.object);
+  SetFlags(st);
+  st.inBullet = inBullet;
+  if (inBullet) world_->addCollisionObject(&st.object, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+}
+
+void PhysicsWorld::Queue(ColliderState& st) {
+  if (st.queued) return;
+  st.queued = true;
+  queue_.push_back(&st);
+}
+
+void PhysicsWorld::Add(Collider& c) {
+  if (!c.state_) {
+    c.state_ = std::make_unique<ColliderState>();
+    c.state_->owner = &c;
+    c.state_->order = c.creationOrder();
+  }
+  ColliderState& st = *c.state_;
+  if (st.inWorld) return;
+  st.gameObject = c.gameObject();
+  st.local = c.localShape();
+  st.trigger = c.isTrigger;
+  st.partOfBody = HasBodyInWorld(c);
+  st.topology = topology_;
+  Transform* t = c.transform();
+  t->AddWatcher();
+  st.watched = t;
+  st.poseSlot = t->poseSlot();
+  st.nextOnTransform = byTransform_.Find(t);
+  byTransform_.Set(t, &st);
+  st.transformVersion = t->version();
+  ApplyVolume(st, c.worldShape());
+  SetFlags(st);
+  SetBulletMembership(st, WantsBullet(st));
+  st.index = colliders_.size();
+  colliders_.push_back(&st);
+  slots_.push_back(Slot{c.gameObject(), c.creationOrder(), st.trigger ? kSlotTrigger : 0u});
+  boxes_.push_back(ToAabb(st.box));
+  st.leaf = tree_.Insert(FatBox(st.box, btVector3(0, 0, 0)), static_cast<uint32_t>(st.index));
+  st.inWorld = true;
+  ++st.generation;
+  st.hasSweepFrom = false;  // a collider that appears has not travelled from anywhere
+  SetInWork(st, true);
+  if (!st.fresh) {
+    st.fresh = true;
+    fresh_.push_back(&st);
+  }
+  MarkBodyDirty(c);
+}
+
+void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
+  ColliderState* st = c.state_.get();
+  if (!st || !st->inWorld) return;
+  if (st->inBullet) world_->removeCollisionObject(&st->object);
+  st->inBullet = false;
+  if (st->treeStale) RefreshTree();  // once for a whole batch of removals
+  if (ColliderState* head = byTransform_.Find(st->watched); head == st) {
+    if (st->nextOnTransform) byTransform_.Set(st->watched, st->nextOnTransform);
+    else byTransform_.Erase(st->watched);
+  } else {
+    while (head && head->nextOnTransform != st) head = head->nextOnTransform;
+    if (head) head->nextOnTransform = st->nextOnTransform;
+  }
+  st->nextOnTransform = nullptr;
+  st->watched = nullptr;
+  tree_.Remove(st->leaf);
+  st->leaf = AabbTree::kNone;
+  st->inWorld = false;
+  // Without exits this is the teardown of an object that never ran its lifecycle: its
+  // transform may be gone already, and a watcher count left too high only costs a visit.
+  if (deliverExits) c.transform()->RemoveWatcher();
+  if (st->inWork) {
+    std::erase(work_, st);
+    st->inWork = false;
+  }
+  ColliderState* last = colliders_.back();
+  colliders_[st->index] = last;
+  slots_[st->index] = slots_.back();
+  boxes_[st->index] = boxes_.back();
+  last->index = st->index;
+  if (last != st) tree_.SetItem(last->leaf, static_cast<uint32_t>(last->index));
+  colliders_.pop_back();
+  slots_.pop_back();
+  boxes_.pop_back();
+  if (st->queued) {
+    std::erase(queue_, st);
+    st->queued = false;
+  }
+  if (st->fresh) {
+    std::erase(fresh_, st);
+    st->fresh = false;
+  }
+  if (deliverExits) MarkBodyDirty(c);
+  std::vector<ColliderState*> partners = st->partners;
+  std::sort(partners.begin(), partners.end(), [](const ColliderState* x, const ColliderState* y) { return x->order < y->order; });
+  for (ColliderState* p : partners) Unlink(st, p);
+  if (!deliverExits) return;
+  // Delivered one by one, in key order: a handler may end further contacts of its own.
+  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> refs;
+  for (ColliderState* p : partners) {
+    const bool older = st->order < p->order;
+    refs.emplace_back(older ? st->owner : p->owner, older ? p->owner : st->owner);
+  }
+  for (auto& [a, b] : refs) {
+    if (!a || !b) continue;
+    DeliverPair(Contact{a->state_.get(), b->state_.get()}, false);
+  }
+}
+
+void PhysicsWorld::SyncCollider(ColliderState& st) {
+  Collider& c = *st.owner;
+  // A transform without a parent is read in its pose record alone: its version is its stamp
+  // and its world matrix its local one, so the Transform object stays out of the cache.
+  const TransformPose& pose = Transform::PoseAt(st.poseSlot);
+  const bool root = pose.parent == nullptr;
+  const uint64_t version = root ? pose.stamp : st.watched->version();
+  const Collider::LocalShape local = c.localShape();
+  const bool trigger = c.isTrigger;
+  if (version == st.transformVersion && local == st.local && trigger == st.trigger && st.topology == topology_) return;
+  bool bodyChanged = !(local == st.local) || trigger != st.trigger;
+  bool membership = trigger != st.trigger;
+  st.transformVersion = version;
+  st.local = local;
+  st.trigger = trigger;
+  SetSlotTrigger(st);
+  if (st.topology != topology_) {
+    st.topology = topology_;
+    bool part = HasBodyInWorld(c);
+    if (part != st.partOfBody) {
+      st.partOfBody = part;
+      membership = true;
+    }
+  }
+  const Collider::WorldShape ws = root ? Collider::Place(local, RootMatrix(pose), pose.rotation, pose.scale) : c.worldShape();
+  const bool changed = !(ws == st.applied);
+  const btVector3 before = st.box.Center();
+  if (changed) {
+    if (ApplyVolume(st, ws)) {
+      bodyChanged = true;
+      // The pair cache may hold contact algorithms made for the old shape.
+      if (st.inBullet && !membership)
+        broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(st.object.getBroadphaseHandle(), dispatcher_.get());
+    }
+    SetSlotBox(st);
+    // The tree is brought up to date when it is next asked (a pass that moved most of the
+    // world uses the cells instead).
+    st.lastMove = st.box.Center() - before;
+    if (!st.treeStale) {
+      st.treeStale = true;
+      stale_.push_back(&st);
+    }
+  }
+  if (membership) SetBulletMembership(st, WantsBullet(st));
+  else if (changed && st.inBullet) world_->updateSingleAabb(&st.object);
+  if (changed || membership) SetInWork(st, true);
+  if (bodyChanged) MarkBodyDirty(c);
+}
+
+}  // namespace engine
