@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
+#include "engine/Transform.h"
 
 namespace engine {
 
@@ -69,6 +71,7 @@ void ParticleSystem::Play(bool withChildren) {
     p->delayLeft_ = std::max(p->startDelay, 0.0f);
     p->rateCarry_ = 0;
     p->emitting_ = p->running_ = true;
+    p->Reserve(p->ExpectedLive());
   });
 }
 
@@ -77,7 +80,7 @@ void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior
     p->emitting_ = false;
     p->paused_ = false;
     if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) {
-      p->particles_.clear();
+      p->ClearParticles();
       p->running_ = false;
     }
   });
@@ -90,10 +93,66 @@ void ParticleSystem::Pause(bool withChildren) {
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-  ForEachTarget(withChildren, [](ParticleSystem* p) { p->particles_.clear(); });
+  ForEachTarget(withChildren, [](ParticleSystem* p) { p->ClearParticles(); });
+}
+
+void ParticleSystem::ClearParticles() {
+  count_ = 0;
+  drift_ = 0;
+  ++changes_;
+}
+
+int ParticleSystem::ExpectedLive() const {
+  double live = std::max(rateOverTime, 0.0f) * std::max(startLifetime.x, startLifetime.y) + 1.0;
+  for (const ParticleBurst& b : bursts) live += static_cast<double>(std::max(b.count, 0)) * std::max(b.cycles, 1);
+  return static_cast<int>(std::min(live, static_cast<double>(std::max(maxParticles, 0))));
+}
+
+void ParticleSystem::Reserve(int capacity) {
+  if (capacity <= capacity_) return;
+  auto block = std::make_unique<float[]>(static_cast<size_t>(capacity) * kFloatsPerParticle);
+  if (count_ > 0) {
+    const auto n = static_cast<size_t>(count_);
+    const auto c = static_cast<size_t>(capacity);
+    std::copy_n(ages(), n, block.get());
+    std::copy_n(lifetimes(), n, block.get() + c);
+    std::copy_n(startSizes(), n, block.get() + 2 * c);
+    std::copy_n(positions(), n, reinterpret_cast<glm::vec3*>(block.get() + 3 * c));
+    std::copy_n(velocities(), n, reinterpret_cast<glm::vec3*>(block.get() + 6 * c));
+  }
+  block_ = std::move(block);
+  capacity_ = capacity;
 }
 
 float ParticleSystem::Random01() { return static_cast<float>(rng_() >> 8) / static_cast<float>(1u << 24); }
+
+void ParticleSystem::WorldPose(glm::mat4& toWorld, glm::quat& turn) const {
+  // The chain from this transform up; levels are composed root first, as the transform's own
+  // world matrix is.
+  constexpr int kInline = 8;
+  const TransformPose* inlineChain[kInline];
+  std::vector<const TransformPose*> deep;
+  const TransformPose** chain = inlineChain;
+  int n = 0;
+  for (const TransformPose* pose = &Transform::PoseAt(poseSlot_);;) {
+    if (n == kInline && deep.empty()) deep.assign(inlineChain, inlineChain + kInline);
+    if (n >= kInline) deep.push_back(pose);
+    else inlineChain[n] = pose;
+    ++n;
+    if (!pose->parent) break;
+    pose = &Transform::PoseAt(pose->parent->poseSlot());
+  }
+  if (n > kInline) chain = deep.data();
+  toWorld = glm::mat4(1.0f);
+  turn = glm::quat(1, 0, 0, 0);
+  for (int i = n - 1; i >= 0; --i) {
+    const TransformPose& pose = *chain[i];
+    const glm::mat4 local =
+        glm::translate(glm::mat4(1.0f), pose.position) * glm::mat4_cast(pose.rotation) * glm::scale(glm::mat4(1.0f), pose.scale);
+    toWorld = i == n - 1 ? local : toWorld * local;
+    turn = i == n - 1 ? pose.rotation : turn * pose.rotation;
+  }
+}
 
 void ParticleSystem::Emit(int count) {
   if (count <= 0) return;
@@ -104,15 +163,17 @@ void ParticleSystem::Emit(int count) {
   glm::quat turn(1, 0, 0, 0);
   const bool world = simulationSpace == ParticleSystemSimulationSpace::World && gameObject();
   if (world) {
-    const Transform* t = transform();
-    toWorld = t->localToWorldMatrix();
-    turn = t->rotation();
+    if (!hasSlot_) {
+      poseSlot_ = transform()->poseSlot();
+      hasSlot_ = true;
+    }
+    WorldPose(toWorld, turn);
   }
   for (int i = 0; i < count; ++i) EmitOne(world ? &toWorld : nullptr, turn);
 }
 
 void ParticleSystem::EmitOne(const glm::mat4* toWorld, const glm::quat& turn) {
-  if (static_cast<int>(particles_.size()) >= std::max(maxParticles, 0)) return;
+  if (count_ >= std::max(maxParticles, 0)) return;
   glm::vec3 pos(0.0f), dir(0, 0, 1);
   auto unitVector = [&] {
     float z = 2 * Random01() - 1, a = 2 * kPi * Random01();
@@ -138,21 +199,23 @@ void ParticleSystem::EmitOne(const glm::mat4* toWorld, const glm::quat& turn) {
     }
     case ParticleSystemShapeType::Box: pos = (glm::vec3(Random01(), Random01(), Random01()) - 0.5f) * shapeBox; break;
   }
-  Particle p;
-  p.lifetime = std::max(RandomIn(startLifetime), 1e-4f);
-  float speed = RandomIn(startSpeed);
-  p.startSize = RandomIn(startSize);
-  p.size = p.startSize * sizeOverLifetime.x;
-  p.startColor = p.color = startColor;
-  p.position = pos;
-  p.velocity = dir * speed;
+  const float lifetime = std::max(RandomIn(startLifetime), 1e-4f);
+  const float speed = RandomIn(startSpeed);
+  const float size = RandomIn(startSize);
+  glm::vec3 velocity = dir * speed;
   if (toWorld) {
-    p.position = glm::vec3(*toWorld * glm::vec4(pos, 1.0f));
-    p.velocity = turn * p.velocity;
+    pos = glm::vec3(*toWorld * glm::vec4(pos, 1.0f));
+    velocity = turn * velocity;
   }
-  particles_.push_back(p);
+  if (count_ == capacity_) Reserve(std::max({8, 2 * capacity_, ExpectedLive()}));
+  const auto i = static_cast<size_t>(count_++);
+  ages()[i] = 0.0f;
+  lifetimes()[i] = lifetime;
+  startSizes()[i] = size;
+  positions()[i] = pos;
+  velocities()[i] = velocity;
+  ++changes_;
 }
-
 void ParticleSystem::EmitInterval(float from, float to) {
   if (to <= from) return;
   rateCarry_ += std::max(rateOverTime, 0.0f) * (to - from);
@@ -166,22 +229,62 @@ void ParticleSystem::EmitInterval(float from, float to) {
   Emit(n);
 }
 
+void ParticleSystem::SettleDrift() {
+  if (drift_ == 0.0f) return;
+  const float* age = ages();
+  glm::vec3* pos = positions();
+  const glm::vec3* vel = velocities();
+  for (int i = 0; i < count_; ++i) pos[i] += vel[i] * std::min(drift_, age[i]);
+  drift_ = 0.0f;
+}
+
 void ParticleSystem::Simulate(float dt) {
   if (paused_ || dt < 0) return;
+  ++changes_;
   // Move the living first: particles born in this step start at age 0.
-  const glm::vec3 gravity = kGravity * gravityModifier;
-  glm::vec3 g = gravity;
-  if (gravityModifier != 0.0f && simulationSpace == ParticleSystemSimulationSpace::Local && gameObject())
-    g = glm::inverse(transform()->rotation()) * gravity;
-  for (Particle& p : particles_) {
-    p.age += dt;
-    p.velocity += g * dt;
-    p.position += p.velocity * dt;
-    float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-    p.color = colorOverLifetime ? Lerp(p.startColor, endColor, t) : p.startColor;
-    p.size = p.startSize * (sizeOverLifetime.x + (sizeOverLifetime.y - sizeOverLifetime.x) * t);
+  if (count_ > 0) {
+    float* age = ages();
+    float* life = lifetimes();
+    bool anyDead = false;
+    for (int i = 0; i < count_; ++i) {
+      age[i] += dt;
+      anyDead |= age[i] >= life[i];
+    }
+    if (gravityModifier != 0.0f) {
+      glm::vec3 g = kGravity * gravityModifier;
+      if (simulationSpace == ParticleSystemSimulationSpace::Local && gameObject())
+        g = glm::inverse(transform()->rotation()) * g;
+      SettleDrift();
+      glm::vec3* pos = positions();
+      glm::vec3* vel = velocities();
+      for (int i = 0; i < count_; ++i) {
+        vel[i] += g * dt;
+        pos[i] += vel[i] * dt;
+      }
+    } else {
+      drift_ += dt;
+    }
+    if (anyDead) {
+      // Kept in birth order.
+      float* size = startSizes();
+      glm::vec3* pos = positions();
+      glm::vec3* vel = velocities();
+      int w = 0;
+      for (int r = 0; r < count_; ++r) {
+        if (age[r] >= life[r]) continue;
+        if (w != r) {
+          age[w] = age[r];
+          life[w] = life[r];
+          size[w] = size[r];
+          pos[w] = pos[r];
+          vel[w] = vel[r];
+        }
+        ++w;
+      }
+      count_ = w;
+    }
   }
-  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+  if (count_ == 0) drift_ = 0.0f;
 
   if (emitting_) {
     float step = dt;
@@ -211,7 +314,31 @@ void ParticleSystem::Simulate(float dt) {
       }
     }
   }
-  if (!emitting_ && particles_.empty()) running_ = false;
+  if (!emitting_ && count_ == 0) running_ = false;
+}
+
+const std::vector<Particle>& ParticleSystem::particles() const {
+  if (viewAt_ == changes_) return view_;
+  viewAt_ = changes_;
+  view_.resize(static_cast<size_t>(count_));
+  const float* age = ages();
+  const float* life = lifetimes();
+  const float* size = startSizes();
+  const glm::vec3* pos = positions();
+  const glm::vec3* vel = velocities();
+  for (int i = 0; i < count_; ++i) {
+    Particle& p = view_[static_cast<size_t>(i)];
+    const float t = std::clamp(age[i] / life[i], 0.0f, 1.0f);
+    p.position = pos[i] + vel[i] * std::min(drift_, age[i]);
+    p.velocity = vel[i];
+    p.startColor = startColor;
+    p.color = colorOverLifetime ? Lerp(startColor, endColor, t) : startColor;
+    p.startSize = size[i];
+    p.size = size[i] * (sizeOverLifetime.x + (sizeOverLifetime.y - sizeOverLifetime.x) * t);
+    p.lifetime = life[i];
+    p.age = age[i];
+  }
+  return view_;
 }
 
 glm::mat4 ParticleSystem::simulationToWorld() const {

@@ -17,11 +17,31 @@
 //    "startLifetime": [0.4, 0.6], "startSpeed": [2, 4], "startSize": [0.1, 0.2],
 //    "startColor": [1, 0.8, 0.2, 1], "bursts": [{"time": 0, "count": 12}],
 //    "shape": "Sphere", "shapeRadius": 0.2, "colorOverLifetime": true, "endColor": [1, 1, 1, 0]}}
+//
+// Data flow. A scene may hold thousands of systems (a trail on every button in flight), each
+// with a handful of particles, stepped every frame and drawn only in a window. So a step
+// touches as little as it can:
+// - A system's particles live in one block of its own, field by field (ages and lifetimes
+//   side by side, then start sizes, positions, velocities); the block is sized at Play for
+//   what the system's rate, lifetimes and bursts can keep alive at once, so a steady system
+//   never allocates, and a pooled one keeps its block from life to life.
+// - A step ages the particles (one cache line for a trail) and drops the dead, keeping birth
+//   order. Without gravity a particle's velocity never changes, so its move is not applied
+//   each step: the system counts the time since positions were last brought up to date
+//   (`drift_`), and a particle stands at position + velocity x min(drift, age). With gravity
+//   the positions are integrated every step as before (velocity, then position).
+// - Colour and size are functions of age and lifetime; they, and the positions, are worked
+//   out when particles() is read (the renderer, tests), into a list kept for the next read.
+// - Emission in world space needs the system's world pose: it is composed from the pose
+//   records of the system's transform and its parents, not read through the transforms'
+//   cached matrices, which a moving parent makes stale every frame (computing them would
+//   touch several cache lines of each transform on the chain).
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <memory>
 #include <vector>
 
 #include "engine/Color.h"
@@ -42,6 +62,7 @@ struct ParticleBurst {
   float repeatInterval = 0.01f;
 };
 
+// A particle as particles() shows it.
 struct Particle {
   glm::vec3 position{0.0f};  // in the simulation space
   glm::vec3 velocity{0.0f};
@@ -95,14 +116,15 @@ class ParticleSystem : public Behaviour {
   // Advances this system by `dt` seconds (the per-frame update does this; tests may call it).
   void Simulate(float dt);
 
-  bool isPlaying() const { return emitting_ || (running_ && !particles_.empty()); }
+  bool isPlaying() const { return emitting_ || (running_ && count_ > 0); }
   bool isEmitting() const { return emitting_; }
   bool isPaused() const { return paused_; }
   bool isStopped() const { return !isPlaying() && !paused_; }
-  bool IsAlive() const { return emitting_ || !particles_.empty(); }
-  int particleCount() const { return static_cast<int>(particles_.size()); }
+  bool IsAlive() const { return emitting_ || count_ > 0; }
+  int particleCount() const { return count_; }
   float time() const { return time_; }  // seconds into the current loop
-  const std::vector<Particle>& particles() const { return particles_; }
+  // The living particles, oldest first, as of the last step; worked out on this call.
+  const std::vector<Particle>& particles() const;
   glm::mat4 simulationToWorld() const;
 
   // Systems enabled on active objects, in enabling order: what the renderer draws.
@@ -120,6 +142,22 @@ class ParticleSystem : public Behaviour {
   void EmitInterval(float from, float to);
   // `toWorld`/`turn`: the world pose of the system, taken once per batch (world space only).
   void EmitOne(const glm::mat4* toWorld, const glm::quat& turn);
+  // The world pose of this system's transform, from the pose records up its parent chain.
+  void WorldPose(glm::mat4& toWorld, glm::quat& turn) const;
+  // What Play sizes the block for: the most particles the system can keep alive at once.
+  int ExpectedLive() const;
+  void Reserve(int capacity);
+  void ClearParticles();
+  // Applies the velocities for the time counted in drift_.
+  void SettleDrift();
+
+  // The block's fields, each `capacity_` long.
+  float* ages() const { return block_.get(); }
+  float* lifetimes() const { return block_.get() + capacity_; }
+  float* startSizes() const { return block_.get() + 2 * capacity_; }
+  glm::vec3* positions() const { return reinterpret_cast<glm::vec3*>(block_.get() + 3 * capacity_); }
+  glm::vec3* velocities() const { return reinterpret_cast<glm::vec3*>(block_.get() + 6 * capacity_); }
+  static constexpr int kFloatsPerParticle = 9;
   float Random01();
   float RandomIn(glm::vec2 range) { return range.x + (range.y - range.x) * Random01(); }
 
@@ -143,7 +181,15 @@ class ParticleSystem : public Behaviour {
     }
   };
 
-  std::vector<Particle> particles_;
+  std::unique_ptr<float[]> block_;
+  int capacity_ = 0;
+  int count_ = 0;
+  float drift_ = 0;        // seconds of movement not yet applied to the positions
+  uint64_t changes_ = 0;   // bumped by every step, emission and clear
+  mutable uint64_t viewAt_ = ~0ull;  // the changes_ value view_ shows
+  mutable std::vector<Particle> view_;
+  uint32_t poseSlot_ = 0;  // of this system's transform, kept from its first enabling
+  bool hasSlot_ = false;
   Pcg32 rng_;
   float time_ = 0;
   float delayLeft_ = 0;
