@@ -24,8 +24,22 @@ void Engine::RemoveStageHook(HookId id) {
 }
 
 void Engine::RunStage(FrameStage stage) {
-  // Copy: a hook may add or remove hooks (a module shutting down inside its own step).
-  auto list = hooks_[static_cast<int>(stage)];
+  // Copy: a hook may add or remove hooks (a module shutting down inside its own step). The copy
+  // is kept per step from frame to frame, so a frame allocates nothing here; a step run from
+  // inside itself takes a copy of its own.
+  const int s = static_cast<int>(stage);
+  std::vector<Hook> own;
+  std::vector<Hook>& list = running_[s] ? own : scratch_[s];
+  list.assign(hooks_[s].begin(), hooks_[s].end());
+  ++running_[s];
+  struct Done {
+    int& depth;
+    std::vector<Hook>& list;
+    ~Done() {
+      --depth;
+      list.clear();  // keeps the capacity, lets go of the copies
+    }
+  } done{running_[s], list};
   for (auto& h : list) {
     try {
       h.fn();

@@ -42,6 +42,8 @@ class Engine {
   };
   static void RunStage(FrameStage stage);
   static inline std::vector<Hook> hooks_[static_cast<int>(FrameStage::Count)];
+  static inline std::vector<Hook> scratch_[static_cast<int>(FrameStage::Count)];  // RunStage's copies
+  static inline int running_[static_cast<int>(FrameStage::Count)] = {};
   static inline HookId nextHook_ = 1;
   static inline bool inFrame_ = false;
 };

@@ -22,8 +22,22 @@ std::vector<Animator*>& EnabledAnimators() {
 Animator::~Animator() { std::erase(EnabledAnimators(), this); }
 
 void Animator::StepAll() {
-  // A snapshot: event handlers may enable, disable or destroy animators.
-  std::vector<Ref<Animator>> list(EnabledAnimators().begin(), EnabledAnimators().end());
+  // A snapshot: event handlers may enable, disable or destroy animators. It is kept from frame
+  // to frame so that the step allocates nothing (a nested step, which nothing does today,
+  // would take a list of its own).
+  static std::vector<Ref<Animator>> kept;
+  static bool stepping = false;
+  std::vector<Ref<Animator>> own;
+  std::vector<Ref<Animator>>& list = stepping ? own : kept;
+  const bool outer = !stepping;
+  stepping = true;
+  list.assign(EnabledAnimators().begin(), EnabledAnimators().end());
+  struct Done {
+    bool outer;
+    ~Done() {
+      if (outer) stepping = false;
+    }
+  } done{outer};
   for (const Ref<Animator>& r : list) {
     Animator* a = r.get();
     if (!a || !a->enabledInLifecycle()) continue;

@@ -19,9 +19,14 @@ namespace {
 // Every brain follows and blends after the frame's late updates, so targets moved in
 // Update or LateUpdate are already where they end the frame.
 void RigStep() {
-  const auto brains = CameraBrain::All();  // a camera switched off by a callback must not shift the walk
+  // Copies: a camera switched off by a callback must not shift the walk. Kept from frame to
+  // frame, so the step allocates nothing; the step never runs inside itself.
+  static std::vector<CameraBrain*> brains;
+  static std::vector<VirtualCamera*> cameras;
+  brains.assign(CameraBrain::All().begin(), CameraBrain::All().end());
+  cameras.assign(VirtualCamera::All().begin(), VirtualCamera::All().end());
   const float dt = !brains.empty() && brains.front()->IgnoreTimeScale ? Time::unscaledDeltaTime : Time::deltaTime;
-  for (VirtualCamera* vc : std::vector<VirtualCamera*>(VirtualCamera::All())) vc->UpdateState(dt);
+  for (VirtualCamera* vc : cameras) vc->UpdateState(dt);
   for (CameraBrain* b : brains) b->ManualUpdate(b->IgnoreTimeScale ? Time::unscaledDeltaTime : Time::deltaTime);
 }
 

@@ -252,8 +252,7 @@ void ParticleSystem::Simulate(float dt) {
     }
     if (gravityModifier != 0.0f) {
       glm::vec3 g = kGravity * gravityModifier;
-      if (simulationSpace == ParticleSystemSimulationSpace::Local && gameObject())
-        g = glm::inverse(transform()->rotation()) * g;
+      if (simulationSpace == ParticleSystemSimulationSpace::Local && gameObject()) g = glm::inverse(transform()->rotation()) * g;
       SettleDrift();
       glm::vec3* pos = positions();
       glm::vec3* vel = velocities();

@@ -39,7 +39,10 @@ void ShowTrail(engine::GameObject* trail, bool show) {
 
 }  // namespace
 
-void ButtonBullet::OnEnable() { InputSignals::OnUpdate().AddListener(this, &ButtonBullet::OnUpdate); }
+void ButtonBullet::OnEnable() {
+  poseSlot_ = transform()->poseSlot();
+  InputSignals::OnUpdate().AddListener(this, &ButtonBullet::OnUpdate);
+}
 
 void ButtonBullet::OnDisable() { InputSignals::OnUpdate().RemoveListener(this, &ButtonBullet::OnUpdate); }
 
@@ -247,15 +250,18 @@ void ButtonBullet::FallDown() { Stellkit::ManagerPool::Pool(gameObject(), true);
 
 void ButtonBullet::OnUpdate() {
   if (!moveForwardActive) return;
+  // A flying button stands at the root, where the world position is the local one: it moves
+  // by its pose record alone, with no matrix.
+  if (!engine::Transform::PoseAt(poseSlot_).parent) {
+    const glm::vec3 p =
+        engine::Transform::PoseAt(poseSlot_).position + glm::vec3(0.0f, 0.0f, 1.0f) * (speed * engine::Time::deltaTime);
+    engine::Transform::WriteLocalPosition(poseSlot_, p);
+    if (p.z >= startZPoint + targetDistance) Stellkit::ManagerPool::Pool(gameObject(), true);
+    return;
+  }
   engine::Transform* t = transform();
-  // A flying button stands at the root, where the world position is the local one: two
-  // matrix products per button per frame spared.
-  const bool atRoot = !t->parent();
-  const glm::vec3 p =
-      (atRoot ? t->localPosition() : t->position()) + glm::vec3(0.0f, 0.0f, 1.0f) * (speed * engine::Time::deltaTime);
-  if (atRoot) t->SetLocalPosition(p);
-  else t->SetPosition(p);
-  if ((atRoot ? p.z : t->position().z) >= startZPoint + targetDistance) Stellkit::ManagerPool::Pool(gameObject(), true);
+  t->SetPosition(t->position() + glm::vec3(0.0f, 0.0f, 1.0f) * (speed * engine::Time::deltaTime));
+  if (t->position().z >= startZPoint + targetDistance) Stellkit::ManagerPool::Pool(gameObject(), true);
 }
 
 }  // namespace Project::Zarnick

@@ -7,6 +7,7 @@
 //
 // Timing: moves and the flight run on game time; the delayed steps of a move run on real
 // time, like every delayed call of the tween facility by default.
+#include <cstdint>
 #include <utility>
 
 #include "engine/Component.h"
@@ -69,6 +70,11 @@ class ButtonBullet : public engine::MonoBehaviour {
   void ToPool();
   void FallDown();
   void OnUpdate();
+
+ private:
+  // The slot of this button's pose (fixed for the life of its transform): a flight at the
+  // root reads and writes the pose record alone, not the transform and its object.
+  uint32_t poseSlot_ = 0;
 };
 
 }  // namespace Project::Zarnick

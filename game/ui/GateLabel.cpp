@@ -4,7 +4,7 @@ namespace Project::Zarnick {
 
 ENGINE_REGISTER_TYPE(GateLabel)
 
-std::string GateLabel::Describe(GateType type, GatePositiveOrNegative sign, bool locked) {
+std::string_view GateLabel::Describe(GateType type, GatePositiveOrNegative sign, bool locked) {
   if (locked) return "LOCKED: NO EFFECT";
   const bool good = sign == GatePositiveOrNegative::Positive;
   switch (type) {
@@ -17,8 +17,9 @@ std::string GateLabel::Describe(GateType type, GatePositiveOrNegative sign, bool
 
 void GateLabel::Update() {
   if (!label) return;
-  std::string text = gate ? Describe(gate->type, gate->gatePositiveOrNegativeType, gate->IsLock) : fixedText;
-  if (label->text != text) label->text = std::move(text);
+  const std::string_view text =
+      gate ? Describe(gate->type, gate->gatePositiveOrNegativeType, gate->IsLock) : std::string_view(fixedText);
+  if (label->text != text) label->text = text;
 }
 
 }  // namespace Project::Zarnick

@@ -3,6 +3,7 @@
 // SHOOT IT!"), short enough for two gates side by side. It follows the gate's sign, so a red gate shot green says so at once.
 // Without a gate it shows its own fixed text (the middle area, which is no gate).
 #include <string>
+#include <string_view>
 
 #include "engine/Component.h"
 #include "engine/ui/Graphic.h"
@@ -20,7 +21,8 @@ class GateLabel : public engine::MonoBehaviour {
   void Start() override { Update(); }
   void Update() override;
 
-  static std::string Describe(GateType type, GatePositiveOrNegative sign, bool locked);
+  // A literal: comparing it with the label each frame allocates nothing.
+  static std::string_view Describe(GateType type, GatePositiveOrNegative sign, bool locked);
 };
 
 }  // namespace Project::Zarnick
