@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
@@ -34,6 +35,7 @@ ParticleSystem::~ParticleSystem() { std::erase(EnabledSystems(), this); }
 const std::vector<ParticleSystem*>& ParticleSystem::Enabled() { return EnabledSystems(); }
 
 void ParticleSystem::OnEnable() {
+  static const bool hooked [[maybe_unused]] = (Engine::AddStageHook(FrameStage::Tweens, &ParticleSystem::StepAll, -1000), true);
   EnabledSystems().push_back(this);
   if (playOnAwake) {
     Clear(false);
@@ -48,7 +50,32 @@ void ParticleSystem::OnDisable() {
   paused_ = false;
 }
 
-void ParticleSystem::Update() { Simulate(useUnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime); }
+void ParticleSystem::PrefetchStep() const {
+  __builtin_prefetch(block_.get(), 1);
+  if (hasSlot_) Transform::PrefetchSlot(poseSlot_);
+  if (parentSeen_) {
+    Transform::PrefetchSlot(parentSlot_);
+    __builtin_prefetch(
+        &detail::g_poseChunks[parentSlot_ >> detail::kPoseChunkShift]->owners[parentSlot_ & detail::kPoseChunkMask]);
+  }
+}
+
+void ParticleSystem::StepAll() {
+  // Nothing a step does enables or disables a system, so the list holds still during the pass.
+  const std::vector<ParticleSystem*>& list = EnabledSystems();
+  const size_t n = list.size();
+  constexpr size_t kObjectAhead = 8, kDataAhead = 4;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kObjectAhead < n) {
+      const char* next = reinterpret_cast<const char*>(list[i + kObjectAhead]);
+      for (size_t at = 0; at < sizeof(ParticleSystem); at += 64) __builtin_prefetch(next + at);
+    }
+    if (i + kDataAhead < n) list[i + kDataAhead]->PrefetchStep();
+    ParticleSystem* p = list[i];
+    if (!p->started()) continue;
+    p->Simulate(p->useUnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime);
+  }
+}
 
 template <class F>
 void ParticleSystem::ForEachTarget(bool withChildren, F&& fn) {
@@ -126,7 +153,7 @@ void ParticleSystem::Reserve(int capacity) {
 
 float ParticleSystem::Random01() { return static_cast<float>(rng_() >> 8) / static_cast<float>(1u << 24); }
 
-void ParticleSystem::WorldPose(glm::mat4& toWorld, glm::quat& turn) const {
+void ParticleSystem::WorldPose(glm::mat4& toWorld, glm::quat& turn) {
   // The chain from this transform up; levels are composed root first, as the transform's own
   // world matrix is.
   constexpr int kInline = 8;
@@ -139,16 +166,34 @@ void ParticleSystem::WorldPose(glm::mat4& toWorld, glm::quat& turn) const {
     if (n >= kInline) deep.push_back(pose);
     else inlineChain[n] = pose;
     ++n;
-    if (!pose->parent) break;
-    pose = &Transform::PoseAt(pose->parent->poseSlot());
+    const Transform* parent = pose->parent;
+    if (!parent) break;
+    if (n > 1) {
+      pose = &Transform::PoseAt(parent->poseSlot());
+      continue;
+    }
+    // The slot kept for the parent is its own while the table names it the slot's owner.
+    if (parent != parentSeen_ ||
+        detail::g_poseChunks[parentSlot_ >> detail::kPoseChunkShift]->owners[parentSlot_ & detail::kPoseChunkMask] != parent) {
+      parentSeen_ = parent;
+      parentSlot_ = parent->poseSlot();
+    }
+    pose = &Transform::PoseAt(parentSlot_);
   }
   if (n > kInline) chain = deep.data();
   toWorld = glm::mat4(1.0f);
   turn = glm::quat(1, 0, 0, 0);
   for (int i = n - 1; i >= 0; --i) {
     const TransformPose& pose = *chain[i];
-    const glm::mat4 local =
-        glm::translate(glm::mat4(1.0f), pose.position) * glm::mat4_cast(pose.rotation) * glm::scale(glm::mat4(1.0f), pose.scale);
+    // A level at rest under its parent (a trail on its button) changes nothing.
+    if (pose.position == glm::vec3(0.0f) && pose.rotation == glm::quat(1, 0, 0, 0) && pose.scale == glm::vec3(1.0f)) continue;
+    // Translation x rotation x scale, written out: the products of the three matrices give
+    // these same columns.
+    glm::mat4 local = glm::mat4_cast(pose.rotation);
+    local[0] *= pose.scale.x;
+    local[1] *= pose.scale.y;
+    local[2] *= pose.scale.z;
+    local[3] = glm::vec4(pose.position, 1.0f);
     toWorld = i == n - 1 ? local : toWorld * local;
     turn = i == n - 1 ? pose.rotation : turn * pose.rotation;
   }

@@ -35,7 +35,12 @@
 // - Emission in world space needs the system's world pose: it is composed from the pose
 //   records of the system's transform and its parents, not read through the transforms'
 //   cached matrices, which a moving parent makes stale every frame (computing them would
-//   touch several cache lines of each transform on the chain).
+//   touch several cache lines of each transform on the chain). The parent's slot is kept
+//   too, checked against the pose table's owner of that slot before use.
+// - Systems are not stepped through the components' update list but by one pass over the
+//   enabled systems (StepAll, first in the tween step, so after every Update as before),
+//   which asks for each system's data a few systems ahead. A system is stepped once it has
+//   had its start step, as a component's Update would be.
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
@@ -132,7 +137,9 @@ class ParticleSystem : public Behaviour {
 
   void OnEnable() override;
   void OnDisable() override;
-  void Update() override;
+  // Steps every enabled and started system by the frame's time (scaled, or unscaled for
+  // systems that use it): the frame's particle pass, run after the components' updates.
+  static void StepAll();
 
  private:
   // Calls fn on this system, or on it and every system under it; the plain case (every
@@ -143,7 +150,9 @@ class ParticleSystem : public Behaviour {
   // `toWorld`/`turn`: the world pose of the system, taken once per batch (world space only).
   void EmitOne(const glm::mat4* toWorld, const glm::quat& turn);
   // The world pose of this system's transform, from the pose records up its parent chain.
-  void WorldPose(glm::mat4& toWorld, glm::quat& turn) const;
+  void WorldPose(glm::mat4& toWorld, glm::quat& turn);
+  // Asks the memory system for what the next step of this system reads.
+  void PrefetchStep() const;
   // What Play sizes the block for: the most particles the system can keep alive at once.
   int ExpectedLive() const;
   void Reserve(int capacity);
@@ -190,6 +199,10 @@ class ParticleSystem : public Behaviour {
   mutable std::vector<Particle> view_;
   uint32_t poseSlot_ = 0;  // of this system's transform, kept from its first enabling
   bool hasSlot_ = false;
+  // The parent last seen on the pose record and its pose's slot, so that a trail on a moving
+  // button reads the button's pose record and not the button's transform.
+  const Transform* parentSeen_ = nullptr;
+  uint32_t parentSlot_ = 0;
   Pcg32 rng_;
   float time_ = 0;
   float delayLeft_ = 0;
