@@ -1,7 +1,9 @@
 // Particle systems: emission counts from bursts and rate, the playing states, repeatable
-// random streams, replay when a pooled effect is enabled again, and simulation spaces.
+// random streams, replay when a pooled effect is enabled again, simulation spaces, and where
+// particles stand when their moves are applied late or their emitter rides a moving parent.
 #include "TestScene.h"
 #include "engine/Random.h"
+#include "engine/Transform.h"
 #include "engine/fx/ParticleSystem.h"
 
 namespace {
@@ -196,6 +198,91 @@ TEST_F(Particles, SimulationSpaces) {
   EXPECT_NEAR(glm::vec3(local->simulationToWorld() * glm::vec4(p.position, 1)).y, p.position.y + 5, 1e-4f);
   EXPECT_NEAR(p.color.a, 0.5f, 1e-5f);
   EXPECT_NEAR(p.size, 0.5f, 1e-5f);
+}
+
+// Without gravity a particle's move is applied when it is read; with gravity every step. Both
+// must put each particle at birth position + what its velocity carried it since its own birth,
+// also for particles born at different steps and across a switch of gravity on and off.
+TEST_F(Particles, PositionsFollowEachParticlesOwnAgeWhetherMovesAreAppliedLateOrEachStep) {
+  struct Case {
+    const char* what;
+    float gravityFrom;  // gravity switched on from this step on (never when negative)
+    float gravityTo;    // ... and off again from this step on
+  };
+  const Case cases[] = {{"no gravity", -1, -1}, {"gravity throughout", 0, 100}, {"gravity in the middle", 2, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ParticleSystem* ps = Make();
+    ps->shape = engine::ParticleSystemShapeType::Point;
+    ps->simulationSpace = engine::ParticleSystemSimulationSpace::World;
+    ps->startSpeed = {2, 2};
+    ps->rateOverTime = 0;
+    ps->bursts = {{0.0f, 1, 3, 0.25f}};  // one particle at 0, 0.25 and 0.5 s
+    ps->startLifetime = {10, 10};
+    ps->Play();
+    // Reference: each particle integrated step by step as the system did before.
+    std::vector<glm::vec3> pos, vel;
+    for (int step = 0; step < 6; ++step) {
+      const bool gravity = step >= c.gravityFrom && step < c.gravityTo && c.gravityFrom >= 0;
+      ps->gravityModifier = gravity ? 1.0f : 0.0f;
+      for (size_t i = 0; i < pos.size(); ++i) {
+        if (gravity) vel[i].y -= 9.81f * 0.125f;
+        pos[i] += vel[i] * 0.125f;
+      }
+      ps->Simulate(0.125f);
+      while (pos.size() < static_cast<size_t>(ps->particleCount())) {
+        pos.push_back(glm::vec3(0.0f));
+        vel.push_back(glm::vec3(0, 0, 2));
+      }
+      ASSERT_EQ(ps->particles().size(), pos.size());
+      for (size_t i = 0; i < pos.size(); ++i) {
+        EXPECT_NEAR(ps->particles()[i].position.y, pos[i].y, 1e-4f) << "particle " << i << " after step " << step;
+        EXPECT_NEAR(ps->particles()[i].position.z, pos[i].z, 1e-4f) << "particle " << i << " after step " << step;
+        EXPECT_NEAR(ps->particles()[i].velocity.y, vel[i].y, 1e-4f);
+      }
+    }
+    EXPECT_EQ(ps->particleCount(), 3);
+    engine::DestroyImmediate(ps->gameObject());
+  }
+}
+
+// A trail on a moving object emits where the object is now, through a parent that moves every
+// frame, one that turns, and after it was moved to another parent.
+TEST_F(Particles, WorldSpaceEmissionFollowsTheParentChainAcrossMovesAndANewParent) {
+  auto* a = engine::GameObject::Create("a");
+  auto* b = engine::GameObject::Create("b");
+  b->transform()->SetPosition({0, 0, 50});
+  b->transform()->SetLocalEulerAngles({0, 90, 0});  // +z turns to +x
+  ParticleSystem* ps = Make("trail");
+  ps->transform()->SetParent(a->transform(), false);
+  ps->transform()->SetLocalPosition({0, 1, 0});
+  ps->shape = engine::ParticleSystemShapeType::Point;
+  ps->simulationSpace = engine::ParticleSystemSimulationSpace::World;
+  ps->startSpeed = {0, 0};
+  ps->rateOverTime = 0;
+  ps->startLifetime = {100, 100};
+  ps->bursts = {};
+  ps->Play();
+  std::vector<glm::vec3> expected;
+  for (int frame = 0; frame < 3; ++frame) {
+    a->transform()->SetPosition({static_cast<float>(frame), 0, 0});
+    ps->Emit(1);
+    expected.emplace_back(static_cast<float>(frame), 1, 0);
+  }
+  ps->transform()->SetParent(b->transform(), false);
+  ps->transform()->SetLocalPosition({0, 0, 2});
+  ps->Emit(1);
+  expected.emplace_back(2, 0, 50);
+  b->transform()->SetParent(a->transform(), true);  // the chain grows by a level above
+  a->transform()->SetPosition({10, 0, 0});
+  ps->Emit(1);
+  expected.emplace_back(10, 0, 50);  // b stays 2 m short of a in x, the trail 2 m along b's +z
+  ASSERT_EQ(ps->particles().size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const glm::vec3 at = ps->particles()[i].position;
+    EXPECT_NEAR(glm::distance(at, expected[i]), 0.0f, 1e-4f)
+        << "particle " << i << " at " << at.x << ", " << at.y << ", " << at.z;
+  }
 }
 
 }  // namespace
