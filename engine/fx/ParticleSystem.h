@@ -41,6 +41,7 @@
 //   enabled systems (StepAll, first in the tween step, so after every Update as before),
 //   which asks for each system's data a few systems ahead. A system is stepped once it has
 //   had its start step, as a component's Update would be.
+#include <cstddef>
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
@@ -161,11 +162,12 @@ class ParticleSystem : public Behaviour {
   void SettleDrift();
 
   // The block's fields, each `capacity_` long.
-  float* ages() const { return block_.get(); }
-  float* lifetimes() const { return block_.get() + capacity_; }
-  float* startSizes() const { return block_.get() + 2 * capacity_; }
-  glm::vec3* positions() const { return reinterpret_cast<glm::vec3*>(block_.get() + 3 * capacity_); }
-  glm::vec3* velocities() const { return reinterpret_cast<glm::vec3*>(block_.get() + 6 * capacity_); }
+  float* ages() const { return Field(0); }
+  float* lifetimes() const { return Field(1); }
+  float* startSizes() const { return Field(2); }
+  glm::vec3* positions() const { return reinterpret_cast<glm::vec3*>(Field(3)); }
+  glm::vec3* velocities() const { return reinterpret_cast<glm::vec3*>(Field(6)); }
+  float* Field(int first) const { return block_.get() + static_cast<std::ptrdiff_t>(first) * capacity_; }
   static constexpr int kFloatsPerParticle = 9;
   float Random01();
   float RandomIn(glm::vec2 range) { return range.x + (range.y - range.x) * Random01(); }
