@@ -1,3 +1,23 @@
+// Rigid bodies in Bullet's world.
+//
+// Data flow. A body joins with an empty compound and is built at the next sync (RebuildBody):
+// a compound of its object's solid colliders' shapes, mass or kinematic mode, placed at its
+// transform. Every sync before the fixed steps then compares the component's fields and its
+// transform's version against what Bullet holds:
+// - kinematic bodies follow their transform. One that moved is placed and kept awake, so that
+//   Bullet's next step takes its velocity from the pose it had at the step before; one that
+//   stood still through a step is put to sleep with zero velocity, so that Bullet's steps
+//   neither refresh its box nor work out its velocity. Of a still level's solids nothing is
+//   then refreshed by Bullet: solid colliders of no body are static and asleep from the start,
+//   and the engine refreshes a box only when its collider moved;
+// - dynamic bodies are written back into their transforms after the steps (Pull), with the
+//   version they then have, so that the next sync does not place them again;
+// - a change of shape (a collider grown, shrunk, added or removed) rebuilds the body in place
+//   while it stays what it was (kinematic or dynamic, with solids or without): the compound's
+//   children take the new shapes when they are still the same kinds, as a scaled shape would,
+//   and keep their contacts; otherwise the body leaves Bullet's world and joins it again.
+// Bullet's pair filter keeps out every pair without a dynamic body: nothing reads Bullet's
+// contacts but its own solver, and it moves dynamic bodies only.
 #include "engine/physics/PhysicsWorld.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
@@ -71,20 +91,48 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
   Transform* t = rb.transform();
   btTransform pose = PoseOf(t);
   btTransform inv = pose.inverse();
-  auto compound = std::make_unique<btCompoundShape>();
   std::vector<std::shared_ptr<btCollisionShape>> shapes;
+  std::vector<btTransform> places;
   for (Collider* c : rb.gameObject()->GetComponents<Collider>()) {
     ColliderState* cs = c->state_.get();
     if (!cs || !cs->inWorld || cs->trigger || !cs->shape) continue;
-    compound->addChildShape(inv * cs->object.getWorldTransform(), cs->shape.get());
+    places.push_back(inv * cs->object.getWorldTransform());
     shapes.push_back(cs->shape);
   }
-  if (bs.inBullet) world_->removeRigidBody(bs.body.get());
   btRigidBody& body = *bs.body;
-  body.setCollisionShape(compound.get());
-  bs.compound = std::move(compound);
+  // A body that stays in Bullet's world as what it was (kinematic or dynamic, with solids or
+  // without) only changes its shape. When its colliders are still the same kinds in the same
+  // order, as with a collider that grows or shrinks every frame, the children of its compound
+  // take the new shapes in place, as a scaled shape would be in Bullet: its pairs and their
+  // contacts stay. Otherwise it gets a new compound and the pairs drop their contact work for
+  // the old one. Anything else leaves the world and joins it again, so that its pairs are
+  // found afresh.
+  const bool inPlace = bs.inBullet && bs.kinematic == rb.isKinematic && (bs.solidCount > 0) == !shapes.empty();
+  const int n = static_cast<int>(shapes.size());
+  bool reshape = inPlace && n > 0 && bs.compound->getNumChildShapes() == n;
+  for (int i = 0; reshape && i < n; ++i)
+    reshape = bs.compound->getChildShape(i)->getShapeType() == shapes[static_cast<size_t>(i)]->getShapeType();
+  if (reshape) {
+    btCompoundShapeChild* children = bs.compound->getChildList();
+    for (int i = 0; i < n; ++i) {
+      btCollisionShape* shape = shapes[static_cast<size_t>(i)].get();
+      children[i].m_childShape = shape;
+      children[i].m_childMargin = shape->getMargin();
+      bs.compound->updateChildTransform(i, places[static_cast<size_t>(i)], i + 1 == n);
+    }
+  } else {
+    auto compound = std::make_unique<btCompoundShape>();
+    for (int i = 0; i < n; ++i) compound->addChildShape(places[static_cast<size_t>(i)], shapes[static_cast<size_t>(i)].get());
+    if (bs.inBullet && !inPlace) {
+      world_->removeRigidBody(&body);
+      bs.inBullet = false;
+    }
+    body.setCollisionShape(compound.get());
+    if (inPlace) broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(body.getBroadphaseHandle(), dispatcher_.get());
+    bs.compound = std::move(compound);
+  }
   bs.childShapes = std::move(shapes);
-  bs.solidCount = static_cast<int>(bs.childShapes.size());
+  bs.solidCount = n;
 
   const bool wasKinematic = bs.kinematic;
   bs.kinematic = rb.isKinematic;
@@ -120,7 +168,8 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
   body.setWorldTransform(pose);
   body.setInterpolationWorldTransform(pose);
   body.updateInertiaTensor();
-  world_->addRigidBody(&body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  if (inPlace) world_->updateSingleAabb(&body);
+  else world_->addRigidBody(&body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   bs.gravity = rb.useGravity && !bs.kinematic ? Physics::gravity : glm::vec3(0.0f);
   body.setGravity(ToBt(bs.gravity));
   bs.inBullet = true;
@@ -129,6 +178,18 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
   bs.pulledVelocity = rb.velocity;
   bs.pulledAngularVelocity = rb.angularVelocity;
 }
+
+namespace {
+
+void SleepKinematic(btRigidBody& body) {
+  body.setLinearVelocity(btVector3(0, 0, 0));
+  body.setAngularVelocity(btVector3(0, 0, 0));
+  body.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+  body.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+  body.forceActivationState(ISLAND_SLEEPING);
+}
+
+}  // namespace
 
 void PhysicsWorld::SyncBody(BodyState& bs) {
   Rigidbody& rb = *bs.owner;
@@ -148,9 +209,17 @@ void PhysicsWorld::SyncBody(BodyState& bs) {
     if (!bs.kinematic) {
       body.setInterpolationWorldTransform(pose);
       body.activate(true);
+    } else if (body.getActivationState() == ISLAND_SLEEPING) {
+      // Awake again: the next step takes its velocity from where it stood.
+      body.forceActivationState(DISABLE_DEACTIVATION);
     }
     world_->updateSingleAabb(&body);
     bs.transformVersion = t->version();
+  } else if (bs.kinematic && body.getActivationState() != ISLAND_SLEEPING &&
+             body.getInterpolationWorldTransform() == body.getWorldTransform()) {
+    // Still since the last step: asleep, so that Bullet's step neither refreshes its box nor
+    // works out a velocity for it; standing still, it pushes nothing.
+    SleepKinematic(body);
   }
   glm::vec3 g = rb.useGravity && !bs.kinematic ? Physics::gravity : glm::vec3(0.0f);
   if (g != bs.gravity) {
@@ -174,9 +243,10 @@ void PhysicsWorld::SyncBody(BodyState& bs) {
 
 void PhysicsWorld::ApplyPending(BodyState& bs) {
   Rigidbody& rb = *bs.owner;
+  if (!rb.pending_.any) return;  // nothing was added, so nothing is to be cleared
   Rigidbody::Pending p = rb.pending_;
   rb.pending_ = {};
-  if (!p.any || bs.kinematic) return;
+  if (bs.kinematic) return;
   btRigidBody& body = *bs.body;
   // World inertia R * I * R^T, for the mass-independent torque modes.
   btMatrix3x3 r = body.getWorldTransform().getBasis();

@@ -132,6 +132,9 @@ void PhysicsWorld::SetBulletMembership(ColliderState& st, bool inBullet) {
   if (st.inBullet) world_->removeCollisionObject(&st.object);
   SetFlags(st);
   st.inBullet = inBullet;
+  // Static, as Bullet makes its own static bodies: asleep, so that its step does not refresh
+  // the box; the engine refreshes it when the collider moves.
+  st.object.forceActivationState(ISLAND_SLEEPING);
   if (inBullet) world_->addCollisionObject(&st.object, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
 }
 

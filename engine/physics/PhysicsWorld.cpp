@@ -38,15 +38,18 @@ struct WorldHolder {
 }  // namespace
 
 // ---------------------------------------------------------------- Bullet hooks
+// Bullet's contacts only ever move dynamic bodies (nothing reads its manifolds otherwise), so a
+// pair with no dynamic body in it is no work of Bullet's. A body changes between kinematic and
+// dynamic only by leaving Bullet's world and joining it again, which finds its pairs afresh.
 bool PhysicsWorld::PairAllowed(const btCollisionObject* a, const btCollisionObject* b) {
   ColliderState* ca = AsCollider(a);
   ColliderState* cb = AsCollider(b);
   BodyState* ba = AsBody(a);
   BodyState* bb = AsBody(b);
   if (ca && cb) return TriggerPair(ca, cb);
-  if (ba && bb) return ba != bb && ba->solidCount > 0 && bb->solidCount > 0;
-  if (ba && cb) return BodyMeetsCollider(ba, cb);
-  if (bb && ca) return BodyMeetsCollider(bb, ca);
+  if (ba && bb) return ba != bb && ba->solidCount > 0 && bb->solidCount > 0 && !(ba->kinematic && bb->kinematic);
+  if (ba && cb) return !ba->kinematic && BodyMeetsCollider(ba, cb);
+  if (bb && ca) return !bb->kinematic && BodyMeetsCollider(bb, ca);
   return false;
 }
 
@@ -122,6 +125,11 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::Sync() { Sync(false); }
 
 void PhysicsWorld::Sync(bool allFields) {
+  SyncColliders(allFields);
+  for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
+}
+
+void PhysicsWorld::SyncColliders(bool allFields) {
   // Moved transforms name their colliders. Fields are plain public fields with no setter to
   // report them: they are compared in place, for every collider once per frame step, and on
   // every query for the colliders added since that step (made and set up in this frame).
@@ -147,7 +155,6 @@ void PhysicsWorld::Sync(bool allFields) {
     SyncCollider(*st);
   }
   queue_.clear();
-  for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
 }
 
 void PhysicsWorld::FrameStep() {
@@ -160,9 +167,22 @@ void PhysicsWorld::FrameStep() {
   if (n > kMaxStepsPerFrame) n = kMaxStepsPerFrame;  // never spiral after a stall
   if (n > 0) {
     for (BodyState* bs : bodies_) ApplyPending(*bs);
-    for (int64_t i = 0; i < n; ++i) world_->stepSimulation(static_cast<btScalar>(step), 0, static_cast<btScalar>(step));
-    for (BodyState* bs : bodies_) Pull(*bs);
-    Sync();
+    if (std::any_of(bodies_.begin(), bodies_.end(), [](const BodyState* bs) { return bs->inBullet && !bs->kinematic; })) {
+      for (int64_t i = 0; i < n; ++i) world_->stepSimulation(static_cast<btScalar>(step), 0, static_cast<btScalar>(step));
+      for (BodyState* bs : bodies_) Pull(*bs);
+      // Only colliders: no code ran since the bodies were synced but the steps, and what they
+      // moved was written back with its version (a body below a moved one is placed again by
+      // the sync before the next step, as before).
+      SyncColliders(false);
+    } else {
+      // No dynamic body: a step would move nothing, and no pair without a dynamic body is ever
+      // made, so it would meet nothing either. Only what a step does to awake kinematic bodies
+      // is done (their velocity from the last step's pose, for a dynamic body that joins
+      // later); Bullet's passes over every object are left out.
+      for (BodyState* bs : bodies_)
+        if (bs->inBullet && bs->body->getActivationState() != ISLAND_SLEEPING)
+          for (int64_t i = 0; i < n; ++i) bs->body->saveKinematicState(static_cast<btScalar>(step));
+    }
   }
   DetectTriggers();
 }

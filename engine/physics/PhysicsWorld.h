@@ -26,8 +26,9 @@
 // not a walk of the object's components. Bullet's own world holds only what its solver needs:
 // rigid bodies (a compound of their object's solid colliders) and the solid colliders that
 // belong to no body, which bodies collide with. A broadphase filter keeps every other pairing
-// out of Bullet's contact work; Bullet refreshes only the boxes of active bodies itself, and
-// its broadphase runs once per fixed step, inside the step.
+// out of Bullet's contact work (pairs without a dynamic body too); Bullet refreshes only the
+// boxes of awake bodies itself (static colliders and kinematic bodies that stood still sleep),
+// and its broadphase runs once per fixed step, inside the step.
 //
 // Data flow of the frame step:
 // 1. Sync. Transforms report moves themselves: a collider in the world watches its
@@ -41,7 +42,9 @@
 //    casts) sync too, so they see every move made before them; of the field changes, they see
 //    those of colliders added in this frame.
 // 2. The fixed steps due by the scaled clock; dynamic bodies written back into their
-//    transforms, whose colliders then come back through the moved list (sync again).
+//    transforms, whose colliders then come back through the moved list (sync again, of the
+//    colliders only). With no dynamic body in the world the steps are not run through Bullet:
+//    they would move and meet nothing; only awake kinematic bodies take their step's velocity.
 // 3. The trigger pass, over the work list only. A listed collider that moved farther than its
 //    own extent (its smallest half size) since the last pass, and less than
 //    Physics::maxSweepDistance, is swept from where it was, so a partner it passed through
@@ -195,6 +198,7 @@ class PhysicsWorld {
   struct PairFilter;
 
   void Sync(bool allFields);
+  void SyncColliders(bool allFields);  // Sync without the bodies
   void Queue(ColliderState& st);
   void RecheckColliders(GameObject& go);
   void SyncCollider(ColliderState& st);
