@@ -86,6 +86,36 @@ void PhysicsWorld::RecheckColliders(GameObject& go) {
     }
 }
 
+namespace {
+
+bool AtOrigin(const btTransform& place) {
+  const btQuaternion q = place.getRotation();
+  return place.getOrigin().length2() < 1e-10f && std::abs(std::abs(q.w()) - 1.0f) < 1e-6f;
+}
+
+// The inertia of the box around the shape's own extents, as Bullet works it out for a
+// compound; the same for a body of one shape as for that shape in a compound.
+btVector3 BoxInertia(const btCollisionShape& shape, btScalar mass) {
+  btTransform identity;
+  identity.setIdentity();
+  btVector3 lo, hi;
+  shape.getAabb(identity, lo, hi);
+  const btVector3 half = (hi - lo) * btScalar(0.5);
+  const btScalar lx = btScalar(2.) * half.x(), ly = btScalar(2.) * half.y(), lz = btScalar(2.) * half.z();
+  return btVector3(mass / btScalar(12.0) * (ly * ly + lz * lz), mass / btScalar(12.0) * (lx * lx + lz * lz),
+                   mass / btScalar(12.0) * (lx * lx + ly * ly));
+}
+
+void SleepKinematic(btRigidBody& body) {
+  body.setLinearVelocity(btVector3(0, 0, 0));
+  body.setAngularVelocity(btVector3(0, 0, 0));
+  body.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+  body.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+  body.forceActivationState(ISLAND_SLEEPING);
+}
+
+}  // namespace
+
 void PhysicsWorld::RebuildBody(BodyState& bs) {
   Rigidbody& rb = *bs.owner;
   Transform* t = rb.transform();
@@ -100,19 +130,27 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
     shapes.push_back(cs->shape);
   }
   btRigidBody& body = *bs.body;
-  // A body that stays in Bullet's world as what it was (kinematic or dynamic, with solids or
-  // without) only changes its shape. When its colliders are still the same kinds in the same
-  // order, as with a collider that grows or shrinks every frame, the children of its compound
-  // take the new shapes in place, as a scaled shape would be in Bullet: its pairs and their
-  // contacts stay. Otherwise it gets a new compound and the pairs drop their contact work for
-  // the old one. Anything else leaves the world and joins it again, so that its pairs are
-  // found afresh.
-  const bool inPlace = bs.inBullet && bs.kinematic == rb.isKinematic && (bs.solidCount > 0) == !shapes.empty();
   const int n = static_cast<int>(shapes.size());
-  bool reshape = inPlace && n > 0 && bs.compound->getNumChildShapes() == n;
-  for (int i = 0; reshape && i < n; ++i)
+  // A body of one solid collider placed at its own origin takes that collider's shape itself:
+  // the same contacts without a compound's work around each of its pairs.
+  const bool direct = n == 1 && AtOrigin(places[0]);
+  const bool wasDirect = body.getCollisionShape() != bs.compound.get();
+  // A body that stays in Bullet's world as what it was (kinematic or dynamic, with solids or
+  // without) only changes its shape: its pairs stay, and their contact work is dropped, since
+  // contact points kept from the old size would hold the body where the old shape touched.
+  // When its colliders are still the same kinds in the same order, as with a collider that
+  // grows or shrinks every frame, it takes the new shapes in place (the children of its
+  // compound, or its one shape); otherwise it gets a new compound. Anything else leaves the
+  // world and joins it again, so that its pairs are found afresh.
+  const bool inPlace = bs.inBullet && bs.kinematic == rb.isKinematic && (bs.solidCount > 0) == !shapes.empty();
+  bool reshape = inPlace && n > 0 && direct == wasDirect;
+  if (reshape && direct) reshape = body.getCollisionShape()->getShapeType() == shapes[0]->getShapeType();
+  if (reshape && !direct) reshape = bs.compound->getNumChildShapes() == n;
+  for (int i = 0; reshape && !direct && i < n; ++i)
     reshape = bs.compound->getChildShape(i)->getShapeType() == shapes[static_cast<size_t>(i)]->getShapeType();
-  if (reshape) {
+  if (reshape && direct) {
+    body.setCollisionShape(shapes[0].get());
+  } else if (reshape) {
     btCompoundShapeChild* children = bs.compound->getChildList();
     for (int i = 0; i < n; ++i) {
       btCollisionShape* shape = shapes[static_cast<size_t>(i)].get();
@@ -120,17 +158,23 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
       children[i].m_childMargin = shape->getMargin();
       bs.compound->updateChildTransform(i, places[static_cast<size_t>(i)], i + 1 == n);
     }
-  } else {
+  }
+  std::unique_ptr<btCompoundShape> replaced;  // goes once the pairs no longer use it
+  if (!reshape) {
+    // Without children when the body takes its one shape: none is left pointing at a shape
+    // that goes away.
     auto compound = std::make_unique<btCompoundShape>();
-    for (int i = 0; i < n; ++i) compound->addChildShape(places[static_cast<size_t>(i)], shapes[static_cast<size_t>(i)].get());
+    if (!direct)
+      for (int i = 0; i < n; ++i) compound->addChildShape(places[static_cast<size_t>(i)], shapes[static_cast<size_t>(i)].get());
     if (bs.inBullet && !inPlace) {
       world_->removeRigidBody(&body);
       bs.inBullet = false;
     }
-    body.setCollisionShape(compound.get());
-    if (inPlace) broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(body.getBroadphaseHandle(), dispatcher_.get());
+    body.setCollisionShape(direct ? shapes[0].get() : compound.get());
+    replaced = std::move(bs.compound);
     bs.compound = std::move(compound);
   }
+  if (inPlace) broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(body.getBroadphaseHandle(), dispatcher_.get());
   bs.childShapes = std::move(shapes);
   bs.solidCount = n;
 
@@ -150,7 +194,7 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
   } else {
     body.setCollisionFlags(flags);
     btVector3 inertia(0, 0, 0);
-    if (bs.solidCount > 0) bs.compound->calculateLocalInertia(bs.mass, inertia);
+    if (bs.solidCount > 0) inertia = BoxInertia(*body.getCollisionShape(), bs.mass);
     else inertia = btVector3(1, 1, 1) * (0.1f * bs.mass);  // a solid ball of radius 0.5
     body.setMassProps(bs.mass, inertia);
     if (wasKinematic) {
@@ -178,18 +222,6 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
   bs.pulledVelocity = rb.velocity;
   bs.pulledAngularVelocity = rb.angularVelocity;
 }
-
-namespace {
-
-void SleepKinematic(btRigidBody& body) {
-  body.setLinearVelocity(btVector3(0, 0, 0));
-  body.setAngularVelocity(btVector3(0, 0, 0));
-  body.setInterpolationLinearVelocity(btVector3(0, 0, 0));
-  body.setInterpolationAngularVelocity(btVector3(0, 0, 0));
-  body.forceActivationState(ISLAND_SLEEPING);
-}
-
-}  // namespace
 
 void PhysicsWorld::SyncBody(BodyState& bs) {
   Rigidbody& rb = *bs.owner;
