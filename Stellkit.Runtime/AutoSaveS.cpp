@@ -145,6 +145,8 @@ bool WriteAtomically(const fs::path& target, const std::string& text, std::strin
     ::fsync(dir);
     RemoveStaleTemps(target, dir);
     ::close(dir);
+  } else {
+    ::unlink((target.string() + ".tmp").c_str());  // a folder that cannot be listed: the older name at least
   }
   return true;
 }
