@@ -78,37 +78,40 @@
 
 namespace engine {
 
-// What a frame step reads of every moved collider comes first, in as few cache lines as
-// possible; Bullet's object, needed only by bodies, casts and the shapes without a closed
-// form, comes last.
-struct ColliderState {
+// What the sync reads and writes of every moved collider comes first, in as few cache lines as
+// possible; the volume the pass works with lives in the world's slot arrays, not here; Bullet's
+// object, needed only by bodies, casts and the shapes without a closed form, comes last.
+struct ColliderState;
+struct ColliderPartner {
+  ColliderState* state;
+  uint64_t order;  // its creation order, so that a pair's key needs no visit to it
+};
+struct alignas(64) ColliderState {
+  // The first cache line: what finding, queueing and comparing a moved collider reads.
   Collider* owner = nullptr;
-  uint64_t order = 0;                        // the owner's creation order
-  const GameObject* gameObject = nullptr;    // the owner's
   Transform* watched = nullptr;              // the owner's transform, while in the world
-  uint32_t poseSlot = 0;                     // ... and the slot of its pose
   ColliderState* nextOnTransform = nullptr;  // the next collider in the world on that transform
   uint64_t transformVersion = 0;
   uint64_t topology = 0;
-  size_t index = 0;         // in PhysicsWorld::colliders_ and slots_, the tree leaf's item
+  uint32_t index = 0;              // in PhysicsWorld::colliders_ and the slot arrays, the tree leaf's item
+  uint32_t poseSlot = 0;           // the slot of the watched transform's pose
   int32_t leaf = AabbTree::kNone;  // in the engine's tree, with a fattened box
-  uint32_t generation = 0;  // counts joins, so that stale events can be told apart
   bool trigger = false;
   bool partOfBody = false;  // a rigid body on the same object simulates this collider
   bool inWorld = false;
   bool inBullet = false;    // solid and no body's: bodies collide with it
   bool queued = false;      // on the sync list
-  bool inWork = false;      // on the trigger pass's work list
   bool treeStale = false;   // its tree leaf waits for its new box (PhysicsWorld::RefreshTree)
   bool fresh = false;       // added since the last frame step
-  bool hasSweepFrom = false;
+  bool objectStale = false; // `object` has not been placed at the current volume (triggers only)
   Collider::LocalShape local;
-  Collider::WorldShape applied;  // the volume and pose `shape` and `object` stand for
-  btDbvtVolume box;              // tight world box of `applied`
+  btDbvtVolume box;              // tight world box of the slot's volume
   btVector3 lastMove{0, 0, 0};   // the displacement of its last sync: the fat box looks ahead by it
-  btTransform sweepFrom;                  // pose at the last trigger pass that saw it move
-  std::vector<ColliderState*> partners;  // current contacts
+  uint64_t order = 0;                        // the owner's creation order
+  const GameObject* gameObject = nullptr;    // the owner's
+  uint32_t generation = 0;  // counts joins, so that stale events can be told apart
   std::shared_ptr<btCollisionShape> shape;  // shared with the compound of its rigid body
+  Collider::WorldShape shapeVolume;         // the volume `shape` was made for
   btCollisionObject object;                 // exact shape and pose: pair tests, sweeps, casts
 };
 
@@ -170,7 +173,17 @@ class PhysicsWorld {
     uint64_t order = 0;             // creation order
     uint32_t flags = 0;
   };
-  static constexpr uint32_t kSlotTrigger = 1, kSlotInWork = 2;
+  // The volume a collider stands for and where the last trigger pass saw it, by slot: all the
+  // pass reads of a collider besides its slot and box.
+  struct SlotShape {
+    Collider::WorldShape applied;
+    glm::vec3 fromCenter{0.0f};  // at the last trigger pass that saw it move
+    glm::quat fromRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool hasFrom = false;
+    bool convex = false;  // it has a Bullet shape (all of them are convex)
+  };
+  static constexpr uint32_t kSlotTrigger = 1, kSlotInWork = 2, kSlotQueued = 4;
+  static constexpr uint32_t kSlotSwept = 8;  // in the trigger pass's tags only
   struct Contact {
     ColliderState* a;  // the older collider
     ColliderState* b;
@@ -182,14 +195,15 @@ class PhysicsWorld {
     bool operator<(const Pair& o) const { return key < o.key; }
   };
   struct Sweep {
-    ColliderState* m;
+    uint32_t slot;
     Collider::WorldShape start;  // its volume where it stood
     Aabb path;                   // the box of the whole path
   };
   struct PassScratch {
     std::vector<Sweep> sweeps;
     std::vector<std::pair<uint32_t, uint32_t>> sweepNear;
-    std::vector<Pair> touching, ended, crossed, begun;
+    std::vector<uint32_t> workSlots;
+    std::vector<Pair> touching, linked, ended, crossed, begun;
   };
   struct Dispatcher;
   struct PairFilter;
@@ -197,6 +211,7 @@ class PhysicsWorld {
   void Sync(bool allFields);
   void Queue(ColliderState& st);
   void RecheckColliders(GameObject& go);
+  void SyncColliders(bool allFields);
   void SyncCollider(ColliderState& st);
   void SetBulletMembership(ColliderState& st, bool inBullet);
   void SyncBody(BodyState& bs);
@@ -209,11 +224,15 @@ class PhysicsWorld {
   void SetSlotBox(ColliderState& st);
   void SetSlotTrigger(ColliderState& st);
   void RebuildTree();
+  void RenumberSlots(const std::vector<uint32_t>& from);
   void RefreshTree();
-  bool ExactTouch(ColliderState& a, ColliderState& b);
+  bool SlotsTouch(uint32_t i, uint32_t j);  // exactly, the volumes of two slots
+  const Collider::WorldShape& Applied(const ColliderState& st) const { return shapes_[st.index].applied; }
+  // Puts Bullet's object of a trigger where its volume is, before Bullet reads it.
+  void PlaceObject(ColliderState& st);
   void Link(ColliderState* a, ColliderState* b);
   bool Unlink(ColliderState* a, ColliderState* b);
-  static bool Linked(const ColliderState* a, const ColliderState* b);
+  bool Linked(const ColliderState* a, const ColliderState* b) const;
   static void MarkBodyDirty(Collider& c);
   static Key KeyOf(const ColliderState* x, const ColliderState* y);
   void DeliverPair(const Contact& c, bool enter);
@@ -229,14 +248,19 @@ class PhysicsWorld {
   std::vector<ColliderState*> colliders_;  // in the world, in the tree's leaf order since its last rebuild
   std::vector<Slot> slots_;                // parallel to colliders_
   std::vector<Aabb> boxes_;                // parallel to colliders_: tight boxes
+  std::vector<SlotShape> shapes_;          // parallel to colliders_
+  std::vector<std::vector<ColliderPartner>> partners_;  // parallel to colliders_: current contacts
   CellPairs cells_;
   std::vector<uint32_t> oversized_;
+  AabbTree largeTree_;            // the trigger pass's: the boxes too large for the cells
   std::vector<Aabb> passBoxes_;   // the trigger pass's boxes for the cells: swept ones over their path
+  std::vector<CellTag> passTags_;  // ... and their tags: object and slot flags
   std::vector<int32_t> sweepOf_;  // by slot: its sweep in the pass, or -1
   std::vector<ColliderState*> stale_;  // colliders whose tree leaf is out of date
   PointerMap<Transform, ColliderState> byTransform_;  // the first collider in the world on a transform
-  std::vector<ColliderState*> queue_;              // to sync
-  std::vector<ColliderState*> work_;               // for the next trigger pass
+  std::vector<ColliderState*> queue_;              // to sync (flagged in their slots)
+  std::vector<ColliderState*> movedHeads_;         // the first collider of each moved transform
+  std::vector<ColliderState*> work_;               // for the next trigger pass (flagged in their slots)
   std::vector<ColliderState*> fresh_;              // added since the last frame step
   std::vector<BodyState*> bodies_;
   size_t contactCount_ = 0;
