@@ -128,11 +128,24 @@ void PhysicsWorld::DetectTriggers() {
   sweepNear.clear();
 
   // Every pair with a listed collider is tested once; the other pairs keep their result.
-  std::vector<Pair>& touching = scratch_.touching;
-  touching.clear();
+  // A pair found touching that is a contact already has its partner entries stamped with
+  // this pass; one that is not is begun. The contacts of listed colliders left unstamped end.
+  const uint64_t stamp = ++passStamp_;
+  std::vector<Pair>& begun = scratch_.begun;
+  begun.clear();
+  auto stampEntry = [&](uint32_t i, const ColliderState* other) {
+    for (ColliderPartner& p : partners_[i])
+      if (p.state == other) {
+        p.seen = stamp;
+        return true;
+      }
+    return false;
+  };
   auto test = [&](uint32_t i, uint32_t j) {
     ++lastPass_.tested;
-    if (SlotsTouch(i, j)) touching.push_back(pairOf(i, j));
+    if (!SlotsTouch(i, j)) return;
+    if (stampEntry(i, colliders_[j])) stampEntry(j, colliders_[i]);
+    else begun.push_back(pairOf(i, j));
   };
   auto touch = [&](uint32_t i, uint32_t j) {
     const Slot& x = slots_[i];
@@ -249,40 +262,27 @@ void PhysicsWorld::DetectTriggers() {
         if (sweeps[s].path.Overlaps(boxes_[j])) sweepNear.emplace_back(static_cast<uint32_t>(s), j);
       });
   }
-  std::sort(touching.begin(), touching.end());
-  // Every pair is found once, but a duplicate would only be an enter that finds itself linked.
-  touching.erase(std::unique(touching.begin(), touching.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
-                 touching.end());
-  auto isTouching = [&](const Key& k) {
-    auto it = std::lower_bound(touching.begin(), touching.end(), k, [](const Pair& p, const Key& v) { return p.key < v; });
-    return it != touching.end() && it->key == k;
+  // Every pair is tested once, but a duplicate would only be an enter that finds itself linked.
+  std::sort(begun.begin(), begun.end());
+  begun.erase(std::unique(begun.begin(), begun.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }), begun.end());
+  auto isBegun = [&](const Key& k) {
+    auto it = std::lower_bound(begun.begin(), begun.end(), k, [](const Pair& p, const Key& v) { return p.key < v; });
+    return it != begun.end() && it->key == k;
   };
-
-  // The contacts of the listed colliders before this pass, from their partner lists (each
-  // partner's creation order is kept there, so no partner is visited): those no longer
-  // touching end, the touching pairs not among them begin. Every tested pair has a listed
-  // member, so this is all the pass needs of the contacts that stand.
-  std::vector<Pair>& linked = scratch_.linked;
-  linked.clear();
+  // The contacts of the listed colliders that no test stamped: every tested pair has a listed
+  // member, so these are the contacts that ended (the partner's order is kept in the entry,
+  // so no partner is visited).
+  std::vector<Pair>& ended = scratch_.ended;
+  ended.clear();
   for (const uint32_t i : workSlots) {
     ColliderState* m = colliders_[i];
     const uint64_t order = slots_[i].order;
     for (const ColliderPartner& p : partners_[i])
-      linked.push_back(order < p.order ? Pair{Key{order, p.order}, m, p.state} : Pair{Key{p.order, order}, p.state, m});
+      if (p.seen != stamp)
+        ended.push_back(order < p.order ? Pair{Key{order, p.order}, m, p.state} : Pair{Key{p.order, order}, p.state, m});
   }
-  std::sort(linked.begin(), linked.end());
-  linked.erase(std::unique(linked.begin(), linked.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
-               linked.end());
-  auto isLinked = [&](const Key& k) {
-    auto it = std::lower_bound(linked.begin(), linked.end(), k, [](const Pair& p, const Key& v) { return p.key < v; });
-    return it != linked.end() && it->key == k;
-  };
-  std::vector<Pair>& ended = scratch_.ended;
-  std::vector<Pair>& begun = scratch_.begun;
-  ended.clear();
-  begun.clear();
-  std::set_difference(linked.begin(), linked.end(), touching.begin(), touching.end(), std::back_inserter(ended));
-  std::set_difference(touching.begin(), touching.end(), linked.begin(), linked.end(), std::back_inserter(begun));
+  std::sort(ended.begin(), ended.end());
+  ended.erase(std::unique(ended.begin(), ended.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }), ended.end());
 
   // Partners passed through since the last pass: entered and left within this frame.
   std::vector<Pair>& crossed = scratch_.crossed;
@@ -295,7 +295,7 @@ void PhysicsWorld::DetectTriggers() {
     const Slot& y = slots_[j];
     if (i == j || x.object == y.object || !((x.flags | y.flags) & kSlotTrigger)) continue;
     const Key key = x.order < y.order ? Key{x.order, y.order} : Key{y.order, x.order};
-    if (isTouching(key) || isLinked(key)) continue;
+    if (isBegun(key) || Linked(colliders_[i], colliders_[j])) continue;  // touching now, or before
     // The path starts where the collider stood: a partner it met there counts too (a convex
     // cast starting inside its target reports nothing).
     const Collider::WorldShape& mover = shapes_[i].applied;
@@ -341,7 +341,7 @@ void PhysicsWorld::DetectTriggers() {
     enum Kind { Exit, Enter, Cross } kind;
   };
   std::vector<Event> events;
-  events.reserve(ended.size() + touching.size() + crossed.size());
+  events.reserve(ended.size() + begun.size() + crossed.size());
   for (const Pair& p : ended)
     events.push_back(Event{p.key, p.a->owner, p.b->owner, p.a->generation, p.b->generation, Event::Exit});
   // Begun contacts in key order, those passed through included.

@@ -84,7 +84,8 @@ namespace engine {
 struct ColliderState;
 struct ColliderPartner {
   ColliderState* state;
-  uint64_t order;  // its creation order, so that a pair's key needs no visit to it
+  uint64_t order;     // its creation order, so that a pair's key needs no visit to it
+  uint64_t seen = 0;  // the last trigger pass that found the pair touching
 };
 struct alignas(64) ColliderState {
   // The first cache line: what finding, queueing and comparing a moved collider reads.
@@ -203,7 +204,7 @@ class PhysicsWorld {
     std::vector<Sweep> sweeps;
     std::vector<std::pair<uint32_t, uint32_t>> sweepNear;
     std::vector<uint32_t> workSlots;
-    std::vector<Pair> touching, linked, ended, crossed, begun;
+    std::vector<Pair> ended, crossed, begun;
   };
   struct Dispatcher;
   struct PairFilter;
@@ -267,6 +268,7 @@ class PhysicsWorld {
   uint64_t topology_ = 1;  // a collider whose topology differs rechecks whether a body owns it
   int64_t stepsDone_ = 0;
   PassStats lastPass_;
+  uint64_t passStamp_ = 0;
   PassScratch scratch_;
 };
 
