@@ -177,7 +177,7 @@ void PhysicsWorld::Queue(ColliderState& st) {
 namespace {
 // How far ahead the sync asks for the memory of the colliders it is about to visit: far
 // enough to cover a miss to main memory at a few hundred cycles per collider.
-constexpr size_t kAhead = 8;
+constexpr size_t kAhead = 12;
 
 void Prefetch(const void* p) { __builtin_prefetch(p, 1); }
 }  // namespace
@@ -220,7 +220,9 @@ void PhysicsWorld::SyncColliders(bool allFields) {
       Prefetch(next->owner);
       Prefetch(reinterpret_cast<const char*>(next->owner) + sizeof(Collider));
       Prefetch(&Transform::PoseAt(next->poseSlot));
-      Prefetch(&shapes_[next->index]);
+      const char* shape = reinterpret_cast<const char*>(&shapes_[next->index]);
+      Prefetch(shape);
+      Prefetch(shape + sizeof(SlotShape) - 1);
       Prefetch(&boxes_[next->index]);
       Prefetch(&slots_[next->index]);
     }

@@ -46,6 +46,11 @@ bool PhysicsWorld::Linked(const ColliderState* a, const ColliderState* b) const 
   return std::any_of(from.begin(), from.end(), [&](const ColliderPartner& p) { return p.state == to; });
 }
 
+bool PhysicsWorld::LinkedSlots(uint32_t i, uint32_t j) const {
+  const ColliderState* other = colliders_[j];
+  return std::any_of(partners_[i].begin(), partners_[i].end(), [&](const ColliderPartner& p) { return p.state == other; });
+}
+
 void PhysicsWorld::Link(ColliderState* a, ColliderState* b) {
   partners_[a->index].push_back({b, b->order});
   partners_[b->index].push_back({a, a->order});
@@ -295,7 +300,7 @@ void PhysicsWorld::DetectTriggers() {
     const Slot& y = slots_[j];
     if (i == j || x.object == y.object || !((x.flags | y.flags) & kSlotTrigger)) continue;
     const Key key = x.order < y.order ? Key{x.order, y.order} : Key{y.order, x.order};
-    if (isBegun(key) || Linked(colliders_[i], colliders_[j])) continue;  // touching now, or before
+    if (isBegun(key) || LinkedSlots(i, j)) continue;  // touching now, or before
     // The path starts where the collider stood: a partner it met there counts too (a convex
     // cast starting inside its target reports nothing).
     const Collider::WorldShape& mover = shapes_[i].applied;
@@ -342,15 +347,38 @@ void PhysicsWorld::DetectTriggers() {
   };
   std::vector<Event> events;
   events.reserve(ended.size() + begun.size() + crossed.size());
-  for (const Pair& p : ended)
+  // Both sides of the pairs a few ahead are asked for, then their components.
+  auto ahead = [](const std::vector<Pair>& pairs, size_t k) {
+    if (k + 8 < pairs.size()) {
+      __builtin_prefetch(pairs[k + 8].a);
+      __builtin_prefetch(pairs[k + 8].b);
+    }
+    if (k + 4 < pairs.size()) {
+      __builtin_prefetch(pairs[k + 4].a->owner);
+      __builtin_prefetch(pairs[k + 4].b->owner);
+    }
+  };
+  for (size_t k = 0; k < ended.size(); ++k) {
+    ahead(ended, k);
+    const Pair& p = ended[k];
     events.push_back(Event{p.key, p.a->owner, p.b->owner, p.a->generation, p.b->generation, Event::Exit});
+  }
   // Begun contacts in key order, those passed through included.
   const size_t firstCross = begun.size();
   begun.insert(begun.end(), crossed.begin(), crossed.end());
   std::vector<size_t> order(begun.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return begun[x].key < begun[y].key; });
-  for (size_t i : order) {
+  for (size_t k = 0; k < order.size(); ++k) {
+    const size_t i = order[k];
+    if (k + 8 < order.size()) {
+      __builtin_prefetch(begun[order[k + 8]].a);
+      __builtin_prefetch(begun[order[k + 8]].b);
+    }
+    if (k + 4 < order.size()) {
+      __builtin_prefetch(begun[order[k + 4]].a->owner);
+      __builtin_prefetch(begun[order[k + 4]].b->owner);
+    }
     const Pair& p = begun[i];
     events.push_back(
         Event{p.key, p.a->owner, p.b->owner, p.a->generation, p.b->generation, i >= firstCross ? Event::Cross : Event::Enter});

@@ -97,6 +97,7 @@ struct alignas(64) ColliderState {
   uint32_t index = 0;              // in PhysicsWorld::colliders_ and the slot arrays, the tree leaf's item
   uint32_t poseSlot = 0;           // the slot of the watched transform's pose
   int32_t leaf = AabbTree::kNone;  // in the engine's tree, with a fattened box
+  uint32_t generation = 0;         // counts joins, so that stale events can be told apart
   bool trigger = false;
   bool partOfBody = false;  // a rigid body on the same object simulates this collider
   bool inWorld = false;
@@ -110,7 +111,6 @@ struct alignas(64) ColliderState {
   btVector3 lastMove{0, 0, 0};   // the displacement of its last sync: the fat box looks ahead by it
   uint64_t order = 0;                        // the owner's creation order
   const GameObject* gameObject = nullptr;    // the owner's
-  uint32_t generation = 0;  // counts joins, so that stale events can be told apart
   std::shared_ptr<btCollisionShape> shape;  // shared with the compound of its rigid body
   Collider::WorldShape shapeVolume;         // the volume `shape` was made for
   btCollisionObject object;                 // exact shape and pose: pair tests, sweeps, casts
@@ -234,6 +234,7 @@ class PhysicsWorld {
   void Link(ColliderState* a, ColliderState* b);
   bool Unlink(ColliderState* a, ColliderState* b);
   bool Linked(const ColliderState* a, const ColliderState* b) const;
+  bool LinkedSlots(uint32_t i, uint32_t j) const;
   static void MarkBodyDirty(Collider& c);
   static Key KeyOf(const ColliderState* x, const ColliderState* y);
   void DeliverPair(const Contact& c, bool enter);
