@@ -203,8 +203,19 @@ void PhysicsWorld::SyncColliders(bool allFields) {
     if (c.isTrigger != st->trigger || st->topology != topology_ || !(c.localShape() == st->local)) Queue(*st);
   };
   if (allFields) {
-    for (size_t i = 0; i < colliders_.size(); ++i)
-      if (!(slots_[i].flags & kSlotQueued)) compare(colliders_[i]);
+    // Those not queued are visited, each asked for ahead (its state, then its component).
+    const size_t n = colliders_.size();
+    auto waits = [&](size_t k) { return k < n && !(slots_[k].flags & kSlotQueued); };
+    for (size_t i = 0; i < n; ++i) {
+      if (waits(i + 2 * kAhead)) Prefetch(colliders_[i + 2 * kAhead]);
+      if (waits(i + kAhead)) {
+        const ColliderState* next = colliders_[i + kAhead];
+        Prefetch(next->owner);
+        Prefetch(reinterpret_cast<const char*>(next) + 64);
+        Prefetch(reinterpret_cast<const char*>(next->owner) + sizeof(Collider));
+      }
+      if (waits(i)) compare(colliders_[i]);
+    }
     for (ColliderState* st : fresh_) st->fresh = false;
     fresh_.clear();
   } else {
