@@ -8,50 +8,67 @@
 // trigger within one frame still enters and exits it; rigid bodies stepped at the fixed step
 // whatever the frame rate. The work of a frame grows with what moved, not with what exists.
 //
-// Structures. Every collider in the world has a slot: its tight world box, its object, its
-// creation order and two flags (trigger, listed for the pass), kept in arrays side by side, so
-// that the pass rejects a candidate pair without visiting either collider. Two ways find the
-// pairs of slots whose boxes meet:
+// Structures. Every collider in the world has a slot, and what the trigger pass reads of a
+// collider lives in arrays by slot, side by side: its tight world box, its object, creation
+// order and flags (trigger, listed for the pass, queued for the sync), the volume it stands for
+// and where the last pass saw it (SlotShape), and its contacts (partner, the partner's
+// creation order, the last pass that found the pair touching). So the pass works on slot
+// indices and visits a collider's own state only to make an event. Slots are renumbered now
+// and then so that neighbours in space are neighbours in memory: in the tree's leaf order when
+// the tree is rebuilt, in the cells' order once many slots lie far from it. A collider's own
+// state (ColliderState) keeps what the sync needs in its first cache line, then its local
+// shape and box, then Bullet's object. Two ways find the pairs of slots whose boxes meet:
 // - the engine's own box tree (AabbTree: nodes in one array, fattened leaf boxes stretched
 //   along the last move, rebuilt top down once it has seen about four re-insertions per
 //   leaf). A leaf is brought up to date lazily, when the tree is next asked, and only when its
-//   collider left its fat box. It serves passes where little moved, box casts, and the boxes
-//   too large for the cells;
+//   collider left its fat box. It serves passes where little moved, box casts, and the large
+//   boxes that moved;
 // - a grid of cells (CellPairs: boxes sorted by the cell of their lower corner, z running
 //   fastest, so a button flying down the road keeps its place in the order; the neighbour
-//   cells are runs of that order found by forward-only cursors). It serves passes where most
-//   of the world moved, in time linear in the world, with no tree upkeep at all.
+//   cells are runs of that order found by forward-only cursors; each box's tag - object and
+//   flags - is sorted beside it, so a pair is judged from memory read in sequence). It serves
+//   passes where most of the world moved, in time linear in the world, with no tree upkeep.
+//   Boxes too large for the cells that did not move go into a small tree of their own, built
+//   for the pass, which the listed colliders ask.
 // Answers never depend on the shape of either: pairs are tested exactly and events sorted.
 // Transforms name their colliders through a flat map (transform -> its colliders in the world),
 // not a walk of the object's components. Bullet's own world holds only what its solver needs:
 // rigid bodies (a compound of their object's solid colliders) and the solid colliders that
-// belong to no body, which bodies collide with. A broadphase filter keeps every other pairing
-// out of Bullet's contact work; Bullet refreshes only the boxes of active bodies itself, and
-// its broadphase runs once per fixed step, inside the step.
+// belong to no body, which bodies collide with. A trigger's Bullet object is placed only when
+// something reads it (a box cast, a pair or sweep without a closed form). A broadphase filter
+// keeps every other pairing out of Bullet's contact work; Bullet refreshes only the boxes of
+// active bodies itself, and its broadphase runs once per fixed step, inside the step.
 //
 // Data flow of the frame step:
 // 1. Sync. Transforms report moves themselves: a collider in the world watches its
 //    transform, and a write to that transform or to any ancestor puts it on the transforms'
-//    moved list, drained here; the colliders found there (and any whose fields or body changed,
-//    found by comparing a few values once per frame step) are refreshed: world shape, Bullet
-//    shape when the volume changed, slot box (its tree leaf marked stale), Bullet box when
-//    Bullet holds it. A refreshed collider whose pose or volume really changed goes on the
-//    trigger pass's work list. A collider whose transform has no parent is read from the
+//    moved list, drained here into the first collider of each moved transform (the map
+//    alone); then the colliders are queued (each state asked for a few ahead), then those not
+//    queued have their fields compared in place (public fields with no setter to report
+//    them) and the changed ones queued too. Each queued collider is refreshed, its state,
+//    component, pose record and slots asked for ahead: world shape, Bullet shape when the
+//    volume changed, slot volume and box (its tree leaf marked stale), Bullet pose and box
+//    when Bullet holds it. A refreshed collider whose pose or volume really changed is listed
+//    for the trigger pass. A collider whose transform has no parent is read from the
 //    transform's pose record (by slot) alone, never from the Transform object. Queries (box
 //    casts) sync too, so they see every move made before them; of the field changes, they see
 //    those of colliders added in this frame.
 // 2. The fixed steps due by the scaled clock; dynamic bodies written back into their
 //    transforms, whose colliders then come back through the moved list (sync again).
-// 3. The trigger pass, over the work list only. A listed collider that moved farther than its
-//    own extent (its smallest half size) since the last pass, and less than
+// 3. The trigger pass, over the listed slots only (taken from the slot flags in slot order
+//    when a quarter of the world or more is listed). A listed collider that moved farther than
+//    its own extent (its smallest half size) since the last pass, and less than
 //    Physics::maxSweepDistance, is swept from where it was, so a partner it passed through
 //    counts as entered and left. Candidates: when a quarter of the world or more is listed,
-//    one sweep of the cells over every slot, a swept collider's box stretched over its path
-//    (boxes too large for the cells query the tree, and swept paths are checked against
-//    them); otherwise a tree query per listed collider (in space order) and per path. Each
-//    pair with a trigger, on different objects, and at least one listed member is tested
-//    exactly (closed forms for spheres and boxes, Bullet's pair test otherwise). A pair of two
-//    colliders that did not move is not tested again: its result stands.
+//    one sweep of the cells over every slot, a swept collider's box stretched over its path;
+//    the listed ones ask the small tree of large boxes with that box, and a large one that
+//    moved asks the main tree; otherwise a tree query per listed collider (in space order)
+//    and per path. Each pair with a trigger, on different objects, and at least one listed
+//    member is tested exactly (closed forms for spheres and boxes, Bullet's pair test
+//    otherwise). A touching pair that is a contact already stamps its two partner entries;
+//    one that is not has begun. The contacts of listed slots left unstamped have ended (every
+//    tested pair has a listed member). A pair of two colliders that did not move is not
+//    tested again: its result stands.
 // 4. Events are collected first and dispatched afterwards: ended contacts, then begun ones,
 //    each sorted by the pair's creation-order key (older collider first), the older
 //    collider's object first. Every component of an active object hears the call, disabled
