@@ -16,7 +16,7 @@
 // indices and visits a collider's own state only to make an event. Slots are renumbered now
 // and then so that neighbours in space are neighbours in memory: in the tree's leaf order when
 // the tree is rebuilt, in the cells' order once many slots lie far from it. A collider's own
-// state (ColliderState) keeps what the sync needs in its first cache line, then its local
+// state (ColliderState) keeps what the sync needs in its first 64 bytes, then its local
 // shape and box, then Bullet's object. Two ways find the pairs of slots whose boxes meet:
 // - the engine's own box tree (AabbTree: nodes in one array, fattened leaf boxes stretched
 //   along the last move, rebuilt top down once it has seen about four re-insertions per
@@ -104,8 +104,8 @@ struct ColliderPartner {
   uint64_t order;     // its creation order, so that a pair's key needs no visit to it
   uint64_t seen = 0;  // the last trigger pass that found the pair touching
 };
-struct alignas(64) ColliderState {
-  // The first cache line: what finding, queueing and comparing a moved collider reads.
+struct ColliderState {
+  // First, in 64 bytes: what finding, queueing and comparing a moved collider reads.
   Collider* owner = nullptr;
   Transform* watched = nullptr;              // the owner's transform, while in the world
   ColliderState* nextOnTransform = nullptr;  // the next collider in the world on that transform
