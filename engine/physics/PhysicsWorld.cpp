@@ -104,15 +104,16 @@ PhysicsWorld::~PhysicsWorld() {
   }
   for (ColliderState* st : colliders_) {
     if (st->inBullet) world_->removeCollisionObject(&st->object);
-    st->inBullet = st->inWorld = st->queued = st->inWork = st->fresh = st->treeStale = false;
+    st->inBullet = st->inWorld = st->queued = st->fresh = st->treeStale = false;
     st->leaf = AabbTree::kNone;
-    st->partners.clear();
   }
   tree_ = AabbTree{};
   bodies_.clear();
   colliders_.clear();
   slots_.clear();
   boxes_.clear();
+  shapes_.clear();
+  partners_.clear();
   queue_.clear();
   work_.clear();
   fresh_.clear();
@@ -125,36 +126,8 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::Sync() { Sync(false); }
 
 void PhysicsWorld::Sync(bool allFields) {
-  SyncColliders(allFields);
+  SyncColliders(allFields);  // colliders first: a body's compound is made of its colliders' current shapes
   for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
-}
-
-void PhysicsWorld::SyncColliders(bool allFields) {
-  // Moved transforms name their colliders. Fields are plain public fields with no setter to
-  // report them: they are compared in place, for every collider once per frame step, and on
-  // every query for the colliders added since that step (made and set up in this frame).
-  Transform::TakeMoved([this](Transform* t) {
-    for (ColliderState* st = byTransform_.Find(t); st; st = st->nextOnTransform) Queue(*st);
-  });
-  auto compare = [this](ColliderState* st) {
-    if (st->queued) return;
-    const Collider& c = *st->owner;
-    if (c.isTrigger != st->trigger || st->topology != topology_ || !(c.localShape() == st->local)) Queue(*st);
-  };
-  if (allFields) {
-    for (ColliderState* st : colliders_) compare(st);
-    for (ColliderState* st : fresh_) st->fresh = false;
-    fresh_.clear();
-  } else {
-    for (ColliderState* st : fresh_) compare(st);
-  }
-  // Colliders first: a body's compound is made of its colliders' current shapes.
-  for (size_t i = 0; i < queue_.size(); ++i) {
-    ColliderState* st = queue_[i];
-    st->queued = false;
-    SyncCollider(*st);
-  }
-  queue_.clear();
 }
 
 void PhysicsWorld::FrameStep() {
@@ -210,15 +183,10 @@ void PhysicsWorld::Candidates(const btDbvtVolume& box, std::vector<ColliderState
   RefreshTree();
   const Aabb b = ToAabb(box);
   tree_.Query(b, [&](uint32_t item) {
-    if (boxes_[item].Overlaps(b)) out.push_back(colliders_[item]);
+    if (!boxes_[item].Overlaps(b)) return;
+    PlaceObject(*colliders_[item]);  // the cast reads Bullet's object
+    out.push_back(colliders_[item]);
   });
-}
-
-bool PhysicsWorld::ExactTouch(ColliderState& a, ColliderState& b) {
-  if (auto closed = overlap::Touching(a.applied, b.applied)) return *closed;
-  TouchTest test;
-  world_->contactPairTest(&a.object, &b.object, test);
-  return test.touching;
 }
 
 bool PhysicsWorld::BoxCast(glm::vec3 center, glm::vec3 halfExtents, glm::vec3 direction, RaycastHit* hit, glm::quat orientation,
