@@ -1,5 +1,6 @@
 #include "AutoSaveS.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -61,25 +63,36 @@ fs::path TempName(const fs::path& target) {
   return target.string() + tail;
 }
 
-// The process that made a temporary file of `target` by that name; 0 when it is not one.
-long TempOwner(const fs::path& target, const fs::path& candidate) {
-  const std::string prefix = target.filename().string() + ".", name = candidate.filename().string();
+// The process that made a temporary file of a target by that name (`prefix` is the target's
+// file name and a dot); 0 when it is not one.
+long TempOwner(std::string_view prefix, std::string_view name) {
   if (!name.starts_with(prefix) || !name.ends_with(".tmp")) return 0;
-  const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+  const std::string middle(name.substr(prefix.size(), name.size() - prefix.size() - 4));
   if (middle.empty() || middle.find_first_not_of("0123456789-abcdef") != std::string::npos) return 0;
   return std::strtol(middle.c_str(), nullptr, 10);
 }
 
 // Temporary files left by a crash (of this file, by processes no longer running; and the older
-// single "<file>.tmp"): a save cleans them up. Those of a running process may be in use.
-void RemoveStaleTemps(const fs::path& target) {
-  std::error_code ec;
-  ::unlink((target.string() + ".tmp").c_str());
-  for (const auto& entry : fs::directory_iterator(target.parent_path(), ec)) {
-    const long owner = TempOwner(target, entry.path());
-    if (owner > 0 && owner != ::getpid() && ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH)
-      ::unlink(entry.path().c_str());
+// single "<file>.tmp"): a save cleans them up. Those of a running process may be in use. `dir`
+// is the folder, open already for the save's own flush: one listing of it does it all.
+void RemoveStaleTemps(const fs::path& target, int dir) {
+  const int listing = ::dup(dir);
+  DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr;
+  if (!d) {
+    if (listing >= 0) ::close(listing);
+    return;
   }
+  const std::string prefix = target.filename().string() + ".", legacy = prefix + "tmp";
+  while (const dirent* entry = ::readdir(d)) {
+    const char* name = entry->d_name;
+    if (legacy == name) {
+      ::unlinkat(dir, name, 0);
+      continue;
+    }
+    const long owner = TempOwner(prefix, name);
+    if (owner > 0 && owner != ::getpid() && ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH) ::unlinkat(dir, name, 0);
+  }
+  ::closedir(d);
 }
 
 // Writes `text` to a temporary file beside `target`, flushes it to the disk and renames it over
@@ -130,9 +143,11 @@ bool WriteAtomically(const fs::path& target, const std::string& text, std::strin
   // Make the rename itself durable; a failure here no longer risks the data.
   if (int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     ::fsync(dir);
+    RemoveStaleTemps(target, dir);
     ::close(dir);
+  } else {
+    ::unlink((target.string() + ".tmp").c_str());  // a folder that cannot be listed: the older name at least
   }
-  RemoveStaleTemps(target);
   return true;
 }
 

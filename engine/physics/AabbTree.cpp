@@ -18,6 +18,12 @@ float Aabb::HalfArea() const {
   return x * y + y * z + z * x;
 }
 
+void AabbTree::Clear() {
+  nodes_.clear();
+  root_ = free_ = kNone;
+  leaves_ = churn_ = 0;
+}
+
 int32_t AabbTree::Allocate() {
   if (free_ != kNone) {
     const int32_t i = free_;

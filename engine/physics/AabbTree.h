@@ -44,6 +44,8 @@ class AabbTree {
   // A new fat box for a leaf: taken out and inserted again. Returns the leaf's new index.
   int32_t Update(int32_t leaf, const Aabb& fat);
   void SetItem(int32_t leaf, uint32_t item) { nodes_[leaf].item = item; }
+  // Every leaf gone; the node array keeps its capacity.
+  void Clear();
 
   const Aabb& FatBox(int32_t leaf) const { return nodes_[leaf].box; }
   bool Empty() const { return root_ == kNone; }

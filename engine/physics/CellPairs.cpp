@@ -16,7 +16,7 @@ constexpr float kCellLimit = static_cast<float>((1 << 20) - 2);
 
 }  // namespace
 
-void CellPairs::Prepare(const Aabb* boxes, size_t n, std::vector<uint32_t>& oversized) {
+void CellPairs::Prepare(const Aabb* boxes, const CellTag* tags, size_t n, std::vector<uint32_t>& oversized) {
   using namespace cellpairs;
   oversized.clear();
   sorted_.clear();
@@ -73,12 +73,28 @@ void CellPairs::Prepare(const Aabb* boxes, size_t n, std::vector<uint32_t>& over
   // Next call's start: this order, the left-out boxes after it.
   size_t at = 0;
   sortedBoxes_.resize(sorted_.size());
+  sortedTags_.resize(sorted_.size());
   for (const Entry& e : sorted_) {
     sortedBoxes_[at] = boxes[e.index];
+    sortedTags_[at] = tags ? tags[e.index] : CellTag{};
     order[at++] = e.index;
   }
   for (uint32_t i : oversized) order[at++] = i;
   std::sort(oversized.begin(), oversized.end());
+}
+
+size_t CellPairs::Scattered() const {
+  constexpr int64_t kNear = 64;
+  size_t far = 0;
+  for (size_t k = 0; k < previous_.size(); ++k) {
+    const int64_t d = static_cast<int64_t>(previous_[k]) - static_cast<int64_t>(k);
+    far += d > kNear || d < -kNear;
+  }
+  return far;
+}
+
+void CellPairs::Renumbered() {
+  for (size_t k = 0; k < previous_.size(); ++k) previous_[k] = static_cast<uint32_t>(k);
 }
 
 }  // namespace engine

@@ -18,19 +18,43 @@
 
 namespace engine {
 
+// What the caller tells about a box (its group and flags, the meaning is the caller's). Tags are
+// copied into the sweep's order beside the boxes, so that a pair is judged from memory read in
+// sequence, before the caller looks anything up by index.
+struct CellTag {
+  const void* group = nullptr;
+  uint32_t flags = 0;
+};
+
 class CellPairs {
  public:
   // `boxes[i]` for i in [0, n). Calls f(i, j) for every overlapping pair of binned boxes,
   // each pair once (i != j, in no particular order), and leaves in `oversized` the boxes that
   // were not binned.
   template <class F>
-  void Find(const Aabb* boxes, size_t n, std::vector<uint32_t>& oversized, F&& f);
+  void Find(const Aabb* boxes, size_t n, std::vector<uint32_t>& oversized, F&& f) {
+    Find(
+        boxes, nullptr, n, oversized, [](const CellTag&, const CellTag&) { return true; },
+        [&](uint32_t i, uint32_t j, const CellTag&, const CellTag&) { f(i, j); });
+  }
+  // The same with a tag per box (`tags[i]`, or none): f(i, j, tag i, tag j) for the pairs
+  // that overlap and that accept(tag i, tag j) lets through.
+  template <class Accept, class F>
+  void Find(const Aabb* boxes, const CellTag* tags, size_t n, std::vector<uint32_t>& oversized, Accept&& accept, F&& f);
 
   // For tests and the benchmark: the cell size of the last call.
   float CellSize() const { return cell_; }
+  // The boxes of the last call in the sweep's order, the left-out ones last: an order in
+  // which neighbours in space are mostly neighbours in memory.
+  const std::vector<uint32_t>& Order() const { return previous_; }
+  // How many boxes of the last call lie far (more than a few cache lines of 64-byte records)
+  // from their place in that order.
+  size_t Scattered() const;
+  // The caller gave box Order()[k] the index k: the next call starts from there.
+  void Renumbered();
 
  private:
-  void Prepare(const Aabb* boxes, size_t n, std::vector<uint32_t>& oversized);
+  void Prepare(const Aabb* boxes, const CellTag* tags, size_t n, std::vector<uint32_t>& oversized);
 
   struct Entry {
     uint64_t key;
@@ -38,6 +62,7 @@ class CellPairs {
   };
   std::vector<Entry> sorted_;     // binned boxes, by key
   std::vector<Aabb> sortedBoxes_;  // their boxes in the same order, read in sequence by the sweep
+  std::vector<CellTag> sortedTags_;  // ... and their tags
   std::vector<uint32_t> previous_;  // the order of the last call, a good start for this one
   std::vector<float> scratch_;
   float cell_ = 1.0f;
@@ -50,12 +75,13 @@ inline constexpr uint64_t kZ = 1, kY = uint64_t(1) << kBits, kX = uint64_t(1) <<
 inline constexpr int kShift[3] = {2 * kBits, kBits, 0};
 }  // namespace cellpairs
 
-template <class F>
-void CellPairs::Find(const Aabb* boxes, size_t n, std::vector<uint32_t>& oversized, F&& f) {
+template <class Accept, class F>
+void CellPairs::Find(const Aabb* boxes, const CellTag* tags, size_t n, std::vector<uint32_t>& oversized, Accept&& accept, F&& f) {
   using namespace cellpairs;
-  Prepare(boxes, n, oversized);
+  Prepare(boxes, tags, n, oversized);
   const size_t m = sorted_.size();
   const Aabb* sb = sortedBoxes_.data();
+  const CellTag* st = sortedTags_.data();
   // The half neighbourhood: the rest of the own cell and the next one along z, then runs of
   // three cells along z at (x, y + 1) and at (x + 1, y - 1..y + 1).
   const uint64_t lowOffset[4] = {kY - kZ, kX - kY - kZ, kX - kZ, kX + kY - kZ};
@@ -64,14 +90,16 @@ void CellPairs::Find(const Aabb* boxes, size_t n, std::vector<uint32_t>& oversiz
     const uint64_t k = sorted_[i].key;
     const uint32_t a = sorted_[i].index;
     const Aabb& box = sb[i];
-    for (size_t j = i + 1; j < m && sorted_[j].key <= k + kZ; ++j)
-      if (box.Overlaps(sb[j])) f(a, sorted_[j].index);
+    const CellTag& tag = st[i];
+    auto meet = [&](size_t j) {
+      if (box.Overlaps(sb[j]) && accept(tag, st[j])) f(a, sorted_[j].index, tag, st[j]);
+    };
+    for (size_t j = i + 1; j < m && sorted_[j].key <= k + kZ; ++j) meet(j);
     for (int r = 0; r < 4; ++r) {
       const uint64_t lo = k + lowOffset[r], hi = lo + 2 * kZ;
       size_t& c = cursor[r];
       while (c < m && sorted_[c].key < lo) ++c;
-      for (size_t j = c; j < m && sorted_[j].key <= hi; ++j)
-        if (box.Overlaps(sb[j])) f(a, sorted_[j].index);
+      for (size_t j = c; j < m && sorted_[j].key <= hi; ++j) meet(j);
     }
   }
 }

@@ -1,3 +1,23 @@
+// Rigid bodies in Bullet's world.
+//
+// Data flow. A body joins with an empty compound and is built at the next sync (RebuildBody):
+// a compound of its object's solid colliders' shapes, mass or kinematic mode, placed at its
+// transform. Every sync before the fixed steps then compares the component's fields and its
+// transform's version against what Bullet holds:
+// - kinematic bodies follow their transform. One that moved is placed and kept awake, so that
+//   Bullet's next step takes its velocity from the pose it had at the step before; one that
+//   stood still through a step is put to sleep with zero velocity, so that Bullet's steps
+//   neither refresh its box nor work out its velocity. Of a still level's solids nothing is
+//   then refreshed by Bullet: solid colliders of no body are static and asleep from the start,
+//   and the engine refreshes a box only when its collider moved;
+// - dynamic bodies are written back into their transforms after the steps (Pull), with the
+//   version they then have, so that the next sync does not place them again;
+// - a change of shape (a collider grown, shrunk, added or removed) rebuilds the body in place
+//   while it stays what it was (kinematic or dynamic, with solids or without): the compound's
+//   children take the new shapes when they are still the same kinds, as a scaled shape would,
+//   and keep their contacts; otherwise the body leaves Bullet's world and joins it again.
+// Bullet's pair filter keeps out every pair without a dynamic body: nothing reads Bullet's
+// contacts but its own solver, and it moves dynamic bodies only.
 #include "engine/physics/PhysicsWorld.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
@@ -66,25 +86,97 @@ void PhysicsWorld::RecheckColliders(GameObject& go) {
     }
 }
 
+namespace {
+
+bool AtOrigin(const btTransform& place) {
+  const btQuaternion q = place.getRotation();
+  return place.getOrigin().length2() < 1e-10f && std::abs(std::abs(q.w()) - 1.0f) < 1e-6f;
+}
+
+// The inertia of the box around the shape's own extents, as Bullet works it out for a
+// compound; the same for a body of one shape as for that shape in a compound.
+btVector3 BoxInertia(const btCollisionShape& shape, btScalar mass) {
+  btTransform identity;
+  identity.setIdentity();
+  btVector3 lo, hi;
+  shape.getAabb(identity, lo, hi);
+  const btVector3 half = (hi - lo) * btScalar(0.5);
+  const btScalar lx = btScalar(2.) * half.x(), ly = btScalar(2.) * half.y(), lz = btScalar(2.) * half.z();
+  return btVector3(mass / btScalar(12.0) * (ly * ly + lz * lz), mass / btScalar(12.0) * (lx * lx + lz * lz),
+                   mass / btScalar(12.0) * (lx * lx + ly * ly));
+}
+
+void SleepKinematic(btRigidBody& body) {
+  body.setLinearVelocity(btVector3(0, 0, 0));
+  body.setAngularVelocity(btVector3(0, 0, 0));
+  body.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+  body.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+  body.forceActivationState(ISLAND_SLEEPING);
+}
+
+}  // namespace
+
 void PhysicsWorld::RebuildBody(BodyState& bs) {
   Rigidbody& rb = *bs.owner;
   Transform* t = rb.transform();
   btTransform pose = PoseOf(t);
   btTransform inv = pose.inverse();
-  auto compound = std::make_unique<btCompoundShape>();
   std::vector<std::shared_ptr<btCollisionShape>> shapes;
+  std::vector<btTransform> places;
   for (Collider* c : rb.gameObject()->GetComponents<Collider>()) {
     ColliderState* cs = c->state_.get();
     if (!cs || !cs->inWorld || cs->trigger || !cs->shape) continue;
-    compound->addChildShape(inv * cs->object.getWorldTransform(), cs->shape.get());
+    places.push_back(inv * cs->object.getWorldTransform());
     shapes.push_back(cs->shape);
   }
-  if (bs.inBullet) world_->removeRigidBody(bs.body.get());
   btRigidBody& body = *bs.body;
-  body.setCollisionShape(compound.get());
-  bs.compound = std::move(compound);
+  const int n = static_cast<int>(shapes.size());
+  // A body of one solid collider placed at its own origin takes that collider's shape itself:
+  // the same contacts without a compound's work around each of its pairs.
+  const bool direct = n == 1 && AtOrigin(places[0]);
+  const bool wasDirect = body.getCollisionShape() != bs.compound.get();
+  // A body that stays in Bullet's world as what it was (kinematic or dynamic, with solids or
+  // without) only changes its shape: its pairs stay, and their contact work is dropped, since
+  // contact points kept from the old size would hold the body where the old shape touched.
+  // When its colliders are still the same kinds in the same order, as with a collider that
+  // grows or shrinks every frame, it takes the new shapes in place (the children of its
+  // compound, or its one shape); otherwise it gets a new compound. Anything else leaves the
+  // world and joins it again, so that its pairs are found afresh.
+  const bool inPlace = bs.inBullet && bs.kinematic == rb.isKinematic && (bs.solidCount > 0) == !shapes.empty();
+  bool reshape = inPlace && n > 0 && direct == wasDirect;
+  if (reshape && direct) reshape = body.getCollisionShape()->getShapeType() == shapes[0]->getShapeType();
+  if (reshape && !direct) reshape = bs.compound->getNumChildShapes() == n;
+  for (int i = 0; reshape && !direct && i < n; ++i)
+    reshape = bs.compound->getChildShape(i)->getShapeType() == shapes[static_cast<size_t>(i)]->getShapeType();
+  if (reshape && direct) {
+    body.setCollisionShape(shapes[0].get());
+  } else if (reshape) {
+    btCompoundShapeChild* children = bs.compound->getChildList();
+    for (int i = 0; i < n; ++i) {
+      btCollisionShape* shape = shapes[static_cast<size_t>(i)].get();
+      children[i].m_childShape = shape;
+      children[i].m_childMargin = shape->getMargin();
+      bs.compound->updateChildTransform(i, places[static_cast<size_t>(i)], i + 1 == n);
+    }
+  }
+  std::unique_ptr<btCompoundShape> replaced;  // goes once the pairs no longer use it
+  if (!reshape) {
+    // Without children when the body takes its one shape: none is left pointing at a shape
+    // that goes away.
+    auto compound = std::make_unique<btCompoundShape>();
+    if (!direct)
+      for (int i = 0; i < n; ++i) compound->addChildShape(places[static_cast<size_t>(i)], shapes[static_cast<size_t>(i)].get());
+    if (bs.inBullet && !inPlace) {
+      world_->removeRigidBody(&body);
+      bs.inBullet = false;
+    }
+    body.setCollisionShape(direct ? shapes[0].get() : compound.get());
+    replaced = std::move(bs.compound);
+    bs.compound = std::move(compound);
+  }
+  if (inPlace) broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(body.getBroadphaseHandle(), dispatcher_.get());
   bs.childShapes = std::move(shapes);
-  bs.solidCount = static_cast<int>(bs.childShapes.size());
+  bs.solidCount = n;
 
   const bool wasKinematic = bs.kinematic;
   bs.kinematic = rb.isKinematic;
@@ -102,7 +194,7 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
   } else {
     body.setCollisionFlags(flags);
     btVector3 inertia(0, 0, 0);
-    if (bs.solidCount > 0) bs.compound->calculateLocalInertia(bs.mass, inertia);
+    if (bs.solidCount > 0) inertia = BoxInertia(*body.getCollisionShape(), bs.mass);
     else inertia = btVector3(1, 1, 1) * (0.1f * bs.mass);  // a solid ball of radius 0.5
     body.setMassProps(bs.mass, inertia);
     if (wasKinematic) {
@@ -120,7 +212,8 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
   body.setWorldTransform(pose);
   body.setInterpolationWorldTransform(pose);
   body.updateInertiaTensor();
-  world_->addRigidBody(&body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  if (inPlace) world_->updateSingleAabb(&body);
+  else world_->addRigidBody(&body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   bs.gravity = rb.useGravity && !bs.kinematic ? Physics::gravity : glm::vec3(0.0f);
   body.setGravity(ToBt(bs.gravity));
   bs.inBullet = true;
@@ -148,9 +241,17 @@ void PhysicsWorld::SyncBody(BodyState& bs) {
     if (!bs.kinematic) {
       body.setInterpolationWorldTransform(pose);
       body.activate(true);
+    } else if (body.getActivationState() == ISLAND_SLEEPING) {
+      // Awake again: the next step takes its velocity from where it stood.
+      body.forceActivationState(DISABLE_DEACTIVATION);
     }
     world_->updateSingleAabb(&body);
     bs.transformVersion = t->version();
+  } else if (bs.kinematic && body.getActivationState() != ISLAND_SLEEPING &&
+             body.getInterpolationWorldTransform() == body.getWorldTransform()) {
+    // Still since the last step: asleep, so that Bullet's step neither refreshes its box nor
+    // works out a velocity for it; standing still, it pushes nothing.
+    SleepKinematic(body);
   }
   glm::vec3 g = rb.useGravity && !bs.kinematic ? Physics::gravity : glm::vec3(0.0f);
   if (g != bs.gravity) {
@@ -174,9 +275,10 @@ void PhysicsWorld::SyncBody(BodyState& bs) {
 
 void PhysicsWorld::ApplyPending(BodyState& bs) {
   Rigidbody& rb = *bs.owner;
+  if (!rb.pending_.any) return;  // nothing was added, so nothing is to be cleared
   Rigidbody::Pending p = rb.pending_;
   rb.pending_ = {};
-  if (!p.any || bs.kinematic) return;
+  if (bs.kinematic) return;
   btRigidBody& body = *bs.body;
   // World inertia R * I * R^T, for the mass-independent torque modes.
   btMatrix3x3 r = body.getWorldTransform().getBasis();

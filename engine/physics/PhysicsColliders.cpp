@@ -41,17 +41,27 @@ bool HasBodyInWorld(const Collider& c) {
   return rb && rb->inWorld();
 }
 
-// Builds the Bullet shape for the collider's current volume and places its query object.
-// Returns true when the shape was rebuilt.
-bool ApplyVolume(ColliderState& st, const Collider::WorldShape& ws) {
+// Builds the Bullet shape for the collider's volume `ws`, whose last one is `applied`, and
+// updates `applied` and the tight box. `shaped` is the volume the current shape was made for. Bullet's object is placed at once
+// only for a solid collider (Bullet's world and the bodies' compounds read it); a trigger's waits for the pass or a query that
+// needs it (PhysicsWorld::PlaceObject). Returns true when the shape was rebuilt.
+bool ApplyVolume(ColliderState& st, Collider::WorldShape& applied, bool& convex, const Collider::WorldShape& ws,
+                 const Collider::WorldShape& shaped) {
   bool rebuilt = false;
-  if (!st.shape || !SameVolume(ws, st.applied)) {
+  if (!st.shape || !SameVolume(ws, shaped)) {
     st.shape = MakeShape(ws);
+    st.shapeVolume = ws;
     st.object.setCollisionShape(st.shape.get());
     rebuilt = true;
   }
-  st.applied = ws;
-  st.object.setWorldTransform(PoseOf(ws));
+  convex = st.shape != nullptr;
+  applied = ws;
+  if (st.trigger) {
+    st.objectStale = true;
+  } else {
+    st.object.setWorldTransform(PoseOf(ws));
+    st.objectStale = false;
+  }
   st.box = overlap::BoxOf(ws);
   return rebuilt;
 }
@@ -77,11 +87,16 @@ Aabb FatBox(const btDbvtVolume& tight, const btVector3& displacement) {
 }
 }  // namespace
 
+void PhysicsWorld::PlaceObject(ColliderState& st) {
+  if (!st.objectStale) return;
+  st.object.setWorldTransform(PoseOf(Applied(st)));
+  st.objectStale = false;
+}
+
 void PhysicsWorld::SetInWork(ColliderState& st, bool on) {
-  if (st.inWork == on) return;
-  st.inWork = on;
-  if (on) work_.push_back(&st);
   uint32_t& flags = slots_[st.index].flags;
+  if (((flags & kSlotInWork) != 0) == on) return;
+  if (on) work_.push_back(&st);
   flags = on ? flags | kSlotInWork : flags & ~kSlotInWork;
 }
 
@@ -104,24 +119,41 @@ void PhysicsWorld::RefreshTree() {
 // reads both arrays mostly forwards.
 void PhysicsWorld::RebuildTree() {
   RefreshTree();
-  std::vector<ColliderState*> order;
-  order.reserve(colliders_.size());
+  std::vector<uint32_t> from;
+  from.reserve(colliders_.size());
   tree_.Rebuild([&](uint32_t item, int32_t leaf) {
-    ColliderState* st = colliders_[item];
-    st->leaf = leaf;
-    order.push_back(st);
+    colliders_[item]->leaf = leaf;
+    from.push_back(item);
   });
-  std::vector<Slot> slots(order.size());
-  std::vector<Aabb> boxes(order.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    slots[i] = slots_[order[i]->index];
-    boxes[i] = boxes_[order[i]->index];
-    order[i]->index = i;
-    tree_.SetItem(order[i]->leaf, static_cast<uint32_t>(i));
+  RenumberSlots(from);
+}
+
+// Slot k takes what slot from[k] held. Every collider whose slot changes is visited once.
+void PhysicsWorld::RenumberSlots(const std::vector<uint32_t>& from) {
+  const size_t n = from.size();
+  std::vector<ColliderState*> colliders(n);
+  std::vector<Slot> slots(n);
+  std::vector<Aabb> boxes(n);
+  std::vector<SlotShape> shapes(n);
+  std::vector<std::vector<ColliderPartner>> partners(n);
+  for (size_t k = 0; k < n; ++k) {
+    const uint32_t i = from[k];
+    ColliderState* st = colliders_[i];
+    colliders[k] = st;
+    slots[k] = slots_[i];
+    boxes[k] = boxes_[i];
+    shapes[k] = shapes_[i];
+    partners[k] = std::move(partners_[i]);
+    if (i != k) {
+      st->index = static_cast<uint32_t>(k);
+      tree_.SetItem(st->leaf, static_cast<uint32_t>(k));
+    }
   }
-  colliders_.swap(order);
+  colliders_.swap(colliders);
   slots_.swap(slots);
   boxes_.swap(boxes);
+  shapes_.swap(shapes);
+  partners_.swap(partners);
 }
 
 void PhysicsWorld::MarkBodyDirty(Collider& c) {
@@ -132,13 +164,88 @@ void PhysicsWorld::SetBulletMembership(ColliderState& st, bool inBullet) {
   if (st.inBullet) world_->removeCollisionObject(&st.object);
   SetFlags(st);
   st.inBullet = inBullet;
+  // Static, as Bullet makes its own static bodies: asleep, so that its step does not refresh
+  // the box; the engine refreshes it when the collider moves.
+  st.object.forceActivationState(ISLAND_SLEEPING);
   if (inBullet) world_->addCollisionObject(&st.object, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
 }
 
 void PhysicsWorld::Queue(ColliderState& st) {
   if (st.queued) return;
   st.queued = true;
+  slots_[st.index].flags |= kSlotQueued;
   queue_.push_back(&st);
+}
+
+namespace {
+// How far ahead the sync asks for the memory of the colliders it is about to visit: far
+// enough to cover a miss to main memory at a few hundred cycles per collider.
+constexpr size_t kAhead = 12;
+
+void Prefetch(const void* p) { __builtin_prefetch(p, 1); }
+}  // namespace
+
+void PhysicsWorld::SyncColliders(bool allFields) {
+  // Moved transforms name their colliders, first through the map alone; the colliders are
+  // visited afterwards, each asked for ahead of its visit. Fields are plain public fields
+  // with no setter to report them: they are compared in place, for every collider not already
+  // queued once per frame step, and on every query for the colliders added since that step
+  // (made and set up in this frame).
+  std::vector<ColliderState*>& heads = movedHeads_;
+  heads.clear();
+  Transform::TakeMoved([&](Transform* t) {
+    if (ColliderState* st = byTransform_.Find(t)) heads.push_back(st);
+  });
+  for (size_t i = 0; i < heads.size(); ++i) {
+    if (i + kAhead < heads.size()) Prefetch(heads[i + kAhead]);
+    for (ColliderState* st = heads[i]; st; st = st->nextOnTransform) Queue(*st);
+  }
+  auto compare = [this](ColliderState* st) {
+    if (st->queued) return;
+    const Collider& c = *st->owner;
+    if (c.isTrigger != st->trigger || st->topology != topology_ || !(c.localShape() == st->local)) Queue(*st);
+  };
+  if (allFields) {
+    // Those not queued are visited, each asked for ahead (its state, then its component).
+    const size_t n = colliders_.size();
+    auto waits = [&](size_t k) { return k < n && !(slots_[k].flags & kSlotQueued); };
+    for (size_t i = 0; i < n; ++i) {
+      if (waits(i + 2 * kAhead)) Prefetch(colliders_[i + 2 * kAhead]);
+      if (waits(i + kAhead)) {
+        const ColliderState* next = colliders_[i + kAhead];
+        Prefetch(next->owner);
+        Prefetch(reinterpret_cast<const char*>(next) + 64);
+        Prefetch(reinterpret_cast<const char*>(next->owner) + sizeof(Collider));
+      }
+      if (waits(i)) compare(colliders_[i]);
+    }
+    for (ColliderState* st : fresh_) st->fresh = false;
+    fresh_.clear();
+  } else {
+    for (ColliderState* st : fresh_) compare(st);
+  }
+  for (size_t i = 0; i < queue_.size(); ++i) {
+    if (i + kAhead < queue_.size()) {
+      // Its state's other lines, its component (the fields' line too), its pose and its slots.
+      const ColliderState* next = queue_[i + kAhead];
+      const char* raw = reinterpret_cast<const char*>(next);
+      Prefetch(raw + 64);
+      Prefetch(raw + 128);
+      Prefetch(next->owner);
+      Prefetch(reinterpret_cast<const char*>(next->owner) + sizeof(Collider));
+      Prefetch(&Transform::PoseAt(next->poseSlot));
+      const char* shape = reinterpret_cast<const char*>(&shapes_[next->index]);
+      Prefetch(shape);
+      Prefetch(shape + sizeof(SlotShape) - 1);
+      Prefetch(&boxes_[next->index]);
+      Prefetch(&slots_[next->index]);
+    }
+    ColliderState* st = queue_[i];
+    st->queued = false;
+    slots_[st->index].flags &= ~kSlotQueued;
+    SyncCollider(*st);
+  }
+  queue_.clear();
 }
 
 void PhysicsWorld::Add(Collider& c) {
@@ -161,17 +268,21 @@ void PhysicsWorld::Add(Collider& c) {
   st.nextOnTransform = byTransform_.Find(t);
   byTransform_.Set(t, &st);
   st.transformVersion = t->version();
-  ApplyVolume(st, c.worldShape());
+  st.index = colliders_.size();
+  shapes_.emplace_back();
+  SlotShape& shape = shapes_.back();
+  ApplyVolume(st, shape.applied, shape.convex, c.worldShape(), st.shapeVolume);
+  // A collider that appears has not travelled from anywhere.
+  shape.hasFrom = false;
   SetFlags(st);
   SetBulletMembership(st, WantsBullet(st));
-  st.index = colliders_.size();
   colliders_.push_back(&st);
+  partners_.emplace_back();
   slots_.push_back(Slot{c.gameObject(), c.creationOrder(), st.trigger ? kSlotTrigger : 0u});
   boxes_.push_back(ToAabb(st.box));
   st.leaf = tree_.Insert(FatBox(st.box, btVector3(0, 0, 0)), static_cast<uint32_t>(st.index));
   st.inWorld = true;
   ++st.generation;
-  st.hasSweepFrom = false;  // a collider that appears has not travelled from anywhere
   SetInWork(st, true);
   if (!st.fresh) {
     st.fresh = true;
@@ -201,19 +312,23 @@ void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
   // Without exits this is the teardown of an object that never ran its lifecycle: its
   // transform may be gone already, and a watcher count left too high only costs a visit.
   if (deliverExits) c.transform()->RemoveWatcher();
-  if (st->inWork) {
-    std::erase(work_, st);
-    st->inWork = false;
-  }
+  if (slots_[st->index].flags & kSlotInWork) std::erase(work_, st);
+  // Its contacts are taken out of its slot before the slot is reused.
+  std::vector<ColliderPartner> partners = std::move(partners_[st->index]);
+  partners_[st->index].clear();
   ColliderState* last = colliders_.back();
   colliders_[st->index] = last;
   slots_[st->index] = slots_.back();
   boxes_[st->index] = boxes_.back();
+  shapes_[st->index] = shapes_.back();
+  if (last != st) partners_[st->index] = std::move(partners_.back());
   last->index = st->index;
   if (last != st) tree_.SetItem(last->leaf, static_cast<uint32_t>(last->index));
   colliders_.pop_back();
   slots_.pop_back();
   boxes_.pop_back();
+  shapes_.pop_back();
+  partners_.pop_back();
   if (st->queued) {
     std::erase(queue_, st);
     st->queued = false;
@@ -223,13 +338,17 @@ void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
     st->fresh = false;
   }
   if (deliverExits) MarkBodyDirty(c);
-  std::vector<ColliderState*> partners = st->partners;
-  std::sort(partners.begin(), partners.end(), [](const ColliderState* x, const ColliderState* y) { return x->order < y->order; });
-  for (ColliderState* p : partners) Unlink(st, p);
+  std::sort(partners.begin(), partners.end(),
+            [](const ColliderPartner& x, const ColliderPartner& y) { return x.order < y.order; });
+  for (const ColliderPartner& p : partners) {
+    std::erase_if(partners_[p.state->index], [&](const ColliderPartner& q) { return q.state == st; });
+    --contactCount_;
+  }
   if (!deliverExits) return;
   // Delivered one by one, in key order: a handler may end further contacts of its own.
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> refs;
-  for (ColliderState* p : partners) {
+  for (const ColliderPartner& partner : partners) {
+    ColliderState* p = partner.state;
     const bool older = st->order < p->order;
     refs.emplace_back(older ? st->owner : p->owner, older ? p->owner : st->owner);
   }
@@ -264,10 +383,11 @@ void PhysicsWorld::SyncCollider(ColliderState& st) {
     }
   }
   const Collider::WorldShape ws = root ? Collider::Place(local, RootMatrix(pose), pose.rotation, pose.scale) : c.worldShape();
-  const bool changed = !(ws == st.applied);
+  SlotShape& shape = shapes_[st.index];
+  const bool changed = !(ws == shape.applied);
   const btVector3 before = st.box.Center();
   if (changed) {
-    if (ApplyVolume(st, ws)) {
+    if (ApplyVolume(st, shape.applied, shape.convex, ws, shape.applied)) {
       bodyChanged = true;
       // The pair cache may hold contact algorithms made for the old shape.
       if (st.inBullet && !membership)
@@ -282,6 +402,7 @@ void PhysicsWorld::SyncCollider(ColliderState& st) {
       stale_.push_back(&st);
     }
   }
+  if (!st.trigger) PlaceObject(st);  // a trigger that became solid: Bullet may read it now
   if (membership) SetBulletMembership(st, WantsBullet(st));
   else if (changed && st.inBullet) world_->updateSingleAabb(&st.object);
   if (changed || membership) SetInWork(st, true);

@@ -10,16 +10,22 @@
 #include "engine/physics/Overlap.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorldShared.h"
 
 namespace engine {
 
+using namespace physics_internal;
+
 namespace {
 
-bool TriggerPair(const ColliderState* x, const ColliderState* y) {
-  return x != y && x->gameObject != y->gameObject && (x->trigger || y->trigger);
-}
-
-bool OlderFirst(const ColliderState* x, const ColliderState* y) { return x->order < y->order; }
+struct TouchTest final : btCollisionWorld::ContactResultCallback {
+  bool touching = false;
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*, int,
+                           int) override {
+    if (cp.getDistance() <= 0) touching = true;
+    return 0;
+  }
+};
 
 // Whether a moving collider's path meets one partner at all.
 struct AnyHit final : btCollisionWorld::ConvexResultCallback {
@@ -32,25 +38,44 @@ struct AnyHit final : btCollisionWorld::ConvexResultCallback {
 
 }  // namespace
 
-bool PhysicsWorld::Linked(const ColliderState* a, const ColliderState* b) {
-  const ColliderState* from = a->partners.size() <= b->partners.size() ? a : b;
-  const ColliderState* to = from == a ? b : a;
-  return std::find(from->partners.begin(), from->partners.end(), to) != from->partners.end();
+bool PhysicsWorld::Linked(const ColliderState* a, const ColliderState* b) const {
+  const auto& pa = partners_[a->index];
+  const auto& pb = partners_[b->index];
+  const auto& from = pa.size() <= pb.size() ? pa : pb;
+  const ColliderState* to = &from == &pa ? b : a;
+  return std::any_of(from.begin(), from.end(), [&](const ColliderPartner& p) { return p.state == to; });
+}
+
+bool PhysicsWorld::LinkedSlots(uint32_t i, uint32_t j) const {
+  const ColliderState* other = colliders_[j];
+  return std::any_of(partners_[i].begin(), partners_[i].end(), [&](const ColliderPartner& p) { return p.state == other; });
 }
 
 void PhysicsWorld::Link(ColliderState* a, ColliderState* b) {
-  a->partners.push_back(b);
-  b->partners.push_back(a);
+  partners_[a->index].push_back({b, b->order});
+  partners_[b->index].push_back({a, a->order});
   ++contactCount_;
 }
 
 bool PhysicsWorld::Unlink(ColliderState* a, ColliderState* b) {
-  auto it = std::find(a->partners.begin(), a->partners.end(), b);
-  if (it == a->partners.end()) return false;
-  a->partners.erase(it);
-  std::erase(b->partners, a);
+  auto& pa = partners_[a->index];
+  auto it = std::find_if(pa.begin(), pa.end(), [&](const ColliderPartner& p) { return p.state == b; });
+  if (it == pa.end()) return false;
+  pa.erase(it);
+  std::erase_if(partners_[b->index], [&](const ColliderPartner& p) { return p.state == a; });
   --contactCount_;
   return true;
+}
+
+bool PhysicsWorld::SlotsTouch(uint32_t i, uint32_t j) {
+  if (auto closed = overlap::Touching(shapes_[i].applied, shapes_[j].applied)) return *closed;
+  ColliderState& a = *colliders_[i];
+  ColliderState& b = *colliders_[j];
+  PlaceObject(a);
+  PlaceObject(b);
+  TouchTest test;
+  world_->contactPairTest(&a.object, &b.object, test);
+  return test.touching;
 }
 
 void PhysicsWorld::DetectTriggers() {
@@ -63,9 +88,22 @@ void PhysicsWorld::DetectTriggers() {
   std::vector<ColliderState*> work;
   work.swap(work_);
   lastPass_.work = work.size();
-  auto pairOf = [](ColliderState* x, ColliderState* y) {
-    if (OlderFirst(y, x)) std::swap(x, y);
-    return Pair{KeyOf(x, y), x, y};
+  const bool most = work.size() * 4 >= colliders_.size();
+  // The pass works on slots. When most of the world is listed they are taken in slot order
+  // from the flags, so that the loops below read the slot arrays in sequence and no listed
+  // collider is visited.
+  std::vector<uint32_t>& workSlots = scratch_.workSlots;
+  workSlots.clear();
+  if (most) {
+    for (size_t i = 0; i < colliders_.size(); ++i)
+      if (slots_[i].flags & kSlotInWork) workSlots.push_back(static_cast<uint32_t>(i));
+  } else {
+    for (ColliderState* m : work) workSlots.push_back(static_cast<uint32_t>(m->index));
+  }
+  // A pair of slots, the older collider first.
+  auto pairOf = [&](uint32_t i, uint32_t j) {
+    if (slots_[j].order < slots_[i].order) std::swap(i, j);
+    return Pair{Key{slots_[i].order, slots_[j].order}, colliders_[i], colliders_[j]};
   };
 
   // Listed colliders that moved farther than their own extent (and not absurdly far) are swept
@@ -74,76 +112,112 @@ void PhysicsWorld::DetectTriggers() {
   // allocator to hand out fresh pages every time.
   std::vector<Sweep>& sweeps = scratch_.sweeps;
   sweeps.clear();
-  for (ColliderState* m : work) {
-    if (!m->hasSweepFrom || !m->shape) continue;  // the shapes made for colliders are all convex
-    const btScalar travelled =
-        (btVector3(m->applied.center.x, m->applied.center.y, m->applied.center.z) - m->sweepFrom.getOrigin()).length();
-    if (!(travelled > overlap::SmallestExtent(m->applied) && travelled <= Physics::maxSweepDistance)) continue;
-    Collider::WorldShape start = m->applied;
-    const btVector3& from = m->sweepFrom.getOrigin();
-    const btQuaternion fromRotation = m->sweepFrom.getRotation();
-    start.center = glm::vec3(from.x(), from.y(), from.z());
-    start.rotation = glm::quat(fromRotation.w(), fromRotation.x(), fromRotation.y(), fromRotation.z());
+  for (const uint32_t slot : workSlots) {
+    const SlotShape& sh = shapes_[slot];
+    if (!sh.hasFrom || !sh.convex) continue;  // the shapes made for colliders are all convex
+    const float travelled = glm::length(sh.applied.center - sh.fromCenter);
+    if (!(travelled > overlap::SmallestExtent(sh.applied) && travelled <= Physics::maxSweepDistance)) continue;
+    Collider::WorldShape start = sh.applied;
+    start.center = sh.fromCenter;
+    start.rotation = sh.fromRotation;
     const btDbvtVolume startBox = overlap::BoxOf(start);
-    Aabb path = boxes_[m->index];
+    Aabb path = boxes_[slot];
     for (int k = 0; k < 3; ++k) {
       path.lo[k] = std::min(path.lo[k], startBox.Mins()[k]);
       path.hi[k] = std::max(path.hi[k], startBox.Maxs()[k]);
     }
-    sweeps.push_back(Sweep{m, start, path});
+    sweeps.push_back(Sweep{slot, start, path});
   }
   lastPass_.swept = sweeps.size();
   std::vector<std::pair<uint32_t, uint32_t>>& sweepNear = scratch_.sweepNear;  // (sweep, slot) whose boxes meet
   sweepNear.clear();
 
   // Every pair with a listed collider is tested once; the other pairs keep their result.
-  std::vector<Pair>& touching = scratch_.touching;
-  touching.clear();
-  auto test = [&](ColliderState* m, ColliderState* o) {
+  // A pair found touching that is a contact already has its partner entries stamped with
+  // this pass; one that is not is begun. The contacts of listed colliders left unstamped end.
+  const uint64_t stamp = ++passStamp_;
+  std::vector<Pair>& begun = scratch_.begun;
+  begun.clear();
+  auto stampEntry = [&](uint32_t i, const ColliderState* other) {
+    for (ColliderPartner& p : partners_[i])
+      if (p.state == other) {
+        p.seen = stamp;
+        return true;
+      }
+    return false;
+  };
+  auto test = [&](uint32_t i, uint32_t j) {
     ++lastPass_.tested;
-    if (ExactTouch(*m, *o)) touching.push_back(pairOf(m, o));
+    if (!SlotsTouch(i, j)) return;
+    if (stampEntry(i, colliders_[j])) stampEntry(j, colliders_[i]);
+    else begun.push_back(pairOf(i, j));
   };
   auto touch = [&](uint32_t i, uint32_t j) {
     const Slot& x = slots_[i];
     const Slot& y = slots_[j];
     const uint32_t either = x.flags | y.flags;
-    if ((either & kSlotInWork) && (either & kSlotTrigger) && x.object != y.object && boxes_[i].Overlaps(boxes_[j]))
-      test(colliders_[i], colliders_[j]);
+    if ((either & kSlotInWork) && (either & kSlotTrigger) && x.object != y.object && boxes_[i].Overlaps(boxes_[j])) test(i, j);
   };
-  if (work.size() * 4 >= colliders_.size()) {
+  if (most) {
     // Most of the world moved: the cells find every pair of meeting boxes in one sweep, a
     // swept collider's box stretched over its whole path. Boxes too large for the cells, and
     // the paths that may cross them, ask the tree.
     sweepOf_.assign(colliders_.size(), -1);
     passBoxes_ = boxes_;
+    passTags_.resize(colliders_.size());
+    for (size_t i = 0; i < colliders_.size(); ++i) passTags_[i] = CellTag{slots_[i].object, slots_[i].flags};
     for (size_t s = 0; s < sweeps.size(); ++s) {
-      sweepOf_[sweeps[s].m->index] = static_cast<int32_t>(s);
-      passBoxes_[sweeps[s].m->index] = sweeps[s].path;
+      sweepOf_[sweeps[s].slot] = static_cast<int32_t>(s);
+      passBoxes_[sweeps[s].slot] = sweeps[s].path;
+      passTags_[sweeps[s].slot].flags |= kSlotSwept;
     }
     auto sweepMeets = [&](uint32_t i, uint32_t j) {
       if (const int32_t s = sweepOf_[i]; s >= 0 && sweeps[s].path.Overlaps(boxes_[j])) sweepNear.emplace_back(s, j);
     };
-    cells_.Find(passBoxes_.data(), passBoxes_.size(), oversized_, [&](uint32_t i, uint32_t j) {
-      touch(i, j);
-      sweepMeets(i, j);
-      sweepMeets(j, i);
-    });
+    // A pair is judged from the tags alone: one of the two listed, a trigger, two objects;
+    // or a path. Unless one of them is swept, the boxes the cells compared are the tight ones.
+    auto candidate = [](const CellTag& x, const CellTag& y) {
+      const uint32_t either = x.flags | y.flags;
+      return (either & kSlotSwept) || ((either & kSlotInWork) && (either & kSlotTrigger) && x.group != y.group);
+    };
+    cells_.Find(passBoxes_.data(), passTags_.data(), passBoxes_.size(), oversized_, candidate,
+                [&](uint32_t i, uint32_t j, const CellTag& x, const CellTag& y) {
+                  if (!((x.flags | y.flags) & kSlotSwept)) return test(i, j);
+                  touch(i, j);
+                  if (x.flags & kSlotSwept) sweepMeets(i, j);
+                  if (y.flags & kSlotSwept) sweepMeets(j, i);
+                });
     if (!oversized_.empty()) {
-      RefreshTree();
+      // Boxes too large for the cells. One that did not move meets only listed colliders:
+      // those ask a small tree of the large boxes, built for this pass, with their pass box
+      // (the whole path when swept), so neither the main tree's upkeep nor a test of every
+      // path against every large box is needed. A large one that moved asks the main tree.
       auto isOversized = [&](uint32_t j) { return std::binary_search(oversized_.begin(), oversized_.end(), j); };
+      auto listed = [&](uint32_t j) { return (slots_[j].flags & kSlotInWork) != 0; };
+      largeTree_.Clear();
+      bool largeMoved = false;
       for (uint32_t i : oversized_) {
-        tree_.Query(passBoxes_[i], [&](uint32_t j) {
-          if (j == i) return;
-          // Two large ones find each other both ways: the first in slot order tests them.
-          if (!(j < i && isOversized(j))) touch(i, j);
-          sweepMeets(i, j);
+        largeTree_.Insert(passBoxes_[i], i);
+        largeMoved |= listed(i);
+      }
+      for (const uint32_t j : workSlots) {
+        if (isOversized(j)) continue;  // its own query below
+        largeTree_.Query(passBoxes_[j], [&](uint32_t i) {
+          if (!listed(i)) touch(j, i);  // a listed large one tests it in its own query
+          sweepMeets(j, i);
         });
       }
-      for (const Sweep& sw : sweeps) {
-        const uint32_t j = static_cast<uint32_t>(sw.m->index);
-        if (isOversized(j)) continue;  // its own query did it
-        for (uint32_t i : oversized_)
-          if (sw.path.Overlaps(boxes_[i])) sweepMeets(j, i);
+      if (largeMoved) {
+        RefreshTree();
+        for (uint32_t i : oversized_) {
+          if (!listed(i)) continue;
+          tree_.Query(passBoxes_[i], [&](uint32_t j) {
+            if (j == i) return;
+            // Two listed large ones find each other both ways: the first in slot order tests them.
+            if (!(j < i && listed(j) && isOversized(j))) touch(i, j);
+            sweepMeets(i, j);
+          });
+        }
       }
     }
   } else {
@@ -166,25 +240,26 @@ void PhysicsWorld::DetectTriggers() {
         const btScalar extent = size[axis] > 0 ? size[axis] : 1;
         return static_cast<uint32_t>(std::clamp((c[axis] - lo[axis]) / extent, btScalar(0), btScalar(1)) * 1023.0f);
       };
-      std::vector<std::pair<uint32_t, ColliderState*>> keyed;
-      keyed.reserve(work.size());
-      for (ColliderState* m : work) {
-        const btVector3 c = m->box.Center();
-        keyed.emplace_back(spread(cell(0, c)) | (spread(cell(1, c)) << 1) | (spread(cell(2, c)) << 2), m);
+      std::vector<std::pair<uint32_t, uint32_t>> keyed;
+      keyed.reserve(workSlots.size());
+      for (const uint32_t i : workSlots) {
+        const Aabb& b = boxes_[i];
+        const btVector3 c((b.lo[0] + b.hi[0]) * 0.5f, (b.lo[1] + b.hi[1]) * 0.5f, (b.lo[2] + b.hi[2]) * 0.5f);
+        keyed.emplace_back(spread(cell(0, c)) | (spread(cell(1, c)) << 1) | (spread(cell(2, c)) << 2), i);
       }
-      std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
-        return x.first != y.first ? x.first < y.first : OlderFirst(x.second, y.second);
+      std::sort(keyed.begin(), keyed.end(), [&](const auto& x, const auto& y) {
+        return x.first != y.first ? x.first < y.first : slots_[x.second].order < slots_[y.second].order;
       });
-      for (size_t i = 0; i < keyed.size(); ++i) work[i] = keyed[i].second;
+      for (size_t i = 0; i < keyed.size(); ++i) workSlots[i] = keyed[i].second;
     }
-    for (ColliderState* m : work) {
-      const Slot& sm = slots_[m->index];
-      const Aabb& box = boxes_[m->index];
+    for (const uint32_t i : workSlots) {
+      const Slot& sm = slots_[i];
+      const Aabb& box = boxes_[i];
       tree_.Query(box, [&](uint32_t j) {
         const Slot& so = slots_[j];
-        if (j == m->index || sm.object == so.object || !((sm.flags | so.flags) & kSlotTrigger)) return;
+        if (j == i || sm.object == so.object || !((sm.flags | so.flags) & kSlotTrigger)) return;
         if ((so.flags & kSlotInWork) && so.order < sm.order) return;  // the older one tests it
-        if (boxes_[j].Overlaps(box)) test(m, colliders_[j]);
+        if (boxes_[j].Overlaps(box)) test(i, j);
       });
     }
     for (size_t s = 0; s < sweeps.size(); ++s)
@@ -192,20 +267,27 @@ void PhysicsWorld::DetectTriggers() {
         if (sweeps[s].path.Overlaps(boxes_[j])) sweepNear.emplace_back(static_cast<uint32_t>(s), j);
       });
   }
-  std::sort(touching.begin(), touching.end());
-  auto isTouching = [&](const Key& k) {
-    auto it = std::lower_bound(touching.begin(), touching.end(), k, [](const Pair& p, const Key& v) { return p.key < v; });
-    return it != touching.end() && it->key == k;
+  // Every pair is tested once, but a duplicate would only be an enter that finds itself linked.
+  std::sort(begun.begin(), begun.end());
+  begun.erase(std::unique(begun.begin(), begun.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }), begun.end());
+  auto isBegun = [&](const Key& k) {
+    auto it = std::lower_bound(begun.begin(), begun.end(), k, [](const Pair& p, const Key& v) { return p.key < v; });
+    return it != begun.end() && it->key == k;
   };
-
+  // The contacts of the listed colliders that no test stamped: every tested pair has a listed
+  // member, so these are the contacts that ended (the partner's order is kept in the entry,
+  // so no partner is visited).
   std::vector<Pair>& ended = scratch_.ended;
   ended.clear();
-  for (ColliderState* m : work)
-    for (ColliderState* p : m->partners) {
-      if (p->inWork && OlderFirst(p, m)) continue;
-      if (!isTouching(KeyOf(m, p))) ended.push_back(pairOf(m, p));
-    }
+  for (const uint32_t i : workSlots) {
+    ColliderState* m = colliders_[i];
+    const uint64_t order = slots_[i].order;
+    for (const ColliderPartner& p : partners_[i])
+      if (p.seen != stamp)
+        ended.push_back(order < p.order ? Pair{Key{order, p.order}, m, p.state} : Pair{Key{p.order, order}, p.state, m});
+  }
   std::sort(ended.begin(), ended.end());
+  ended.erase(std::unique(ended.begin(), ended.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }), ended.end());
 
   // Partners passed through since the last pass: entered and left within this frame.
   std::vector<Pair>& crossed = scratch_.crossed;
@@ -213,35 +295,49 @@ void PhysicsWorld::DetectTriggers() {
   const btScalar allowed = 0;  // no penetration allowed, as Bullet's own sweep test does by default
   for (const auto& [s, j] : sweepNear) {
     const Sweep& sw = sweeps[s];
-    ColliderState* m = sw.m;
-    ColliderState* o = colliders_[j];
-    if (!TriggerPair(m, o)) continue;
-    if (isTouching(KeyOf(m, o)) || Linked(m, o)) continue;
+    const uint32_t i = sw.slot;
+    const Slot& x = slots_[i];
+    const Slot& y = slots_[j];
+    if (i == j || x.object == y.object || !((x.flags | y.flags) & kSlotTrigger)) continue;
+    const Key key = x.order < y.order ? Key{x.order, y.order} : Key{y.order, x.order};
+    if (isBegun(key) || LinkedSlots(i, j)) continue;  // touching now, or before
     // The path starts where the collider stood: a partner it met there counts too (a convex
     // cast starting inside its target reports nothing).
-    std::optional<bool> swept = overlap::SweptTouching(sw.start, m->applied.center - sw.start.center, o->applied);
+    const Collider::WorldShape& mover = shapes_[i].applied;
+    const Collider::WorldShape& other = shapes_[j].applied;
+    std::optional<bool> swept = overlap::SweptTouching(sw.start, mover.center - sw.start.center, other);
     bool met = swept.value_or(false);
-    if (!swept && overlap::Touching(sw.start, o->applied).value_or(false)) met = true;
+    if (!swept && overlap::Touching(sw.start, other).value_or(false)) met = true;
     if (!swept && !met) {
+      ColliderState* m = colliders_[i];
+      ColliderState* o = colliders_[j];
+      PlaceObject(*m);
+      PlaceObject(*o);
       AnyHit cast;
-      btCollisionWorld::objectQuerySingle(static_cast<btConvexShape*>(m->shape.get()), m->sweepFrom,
+      btCollisionWorld::objectQuerySingle(static_cast<btConvexShape*>(m->shape.get()), PoseOf(sw.start),
                                           m->object.getWorldTransform(), &o->object, o->object.getCollisionShape(),
                                           o->object.getWorldTransform(), cast, allowed);
       met = cast.hit;
     }
-    if (met) crossed.push_back(pairOf(m, o));
+    if (met) crossed.push_back(pairOf(i, j));
   }
-  for (ColliderState* m : work) {
-    // The pose `object` holds, made from `applied` so as not to read the object.
-    const glm::quat& q = m->applied.rotation;
-    m->sweepFrom =
-        btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(m->applied.center.x, m->applied.center.y, m->applied.center.z));
-    m->hasSweepFrom = true;
+  for (const uint32_t i : workSlots) {
+    SlotShape& sh = shapes_[i];
+    sh.fromCenter = sh.applied.center;
+    sh.fromRotation = sh.applied.rotation;
+    sh.hasFrom = true;
+    slots_[i].flags &= ~kSlotInWork;
   }
   std::sort(crossed.begin(), crossed.end());
   crossed.erase(std::unique(crossed.begin(), crossed.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
                 crossed.end());
-  for (ColliderState* m : work) SetInWork(*m, false);
+  // Slots drift from the order of the cells as colliders come, go and move; once many lie far
+  // from it they are renumbered in that order, so that the pass's reads by slot follow the
+  // sweep through memory. Nothing below works by slot.
+  if (most && cells_.Order().size() == colliders_.size() && cells_.Scattered() * 8 > colliders_.size()) {
+    RenumberSlots(cells_.Order());
+    cells_.Renumbered();
+  }
 
   struct Event {
     Key key;
@@ -250,20 +346,39 @@ void PhysicsWorld::DetectTriggers() {
     enum Kind { Exit, Enter, Cross } kind;
   };
   std::vector<Event> events;
-  events.reserve(ended.size() + touching.size() + crossed.size());
-  for (const Pair& p : ended)
+  events.reserve(ended.size() + begun.size() + crossed.size());
+  // Both sides of the pairs a few ahead are asked for, then their components.
+  auto ahead = [](const std::vector<Pair>& pairs, size_t k) {
+    if (k + 8 < pairs.size()) {
+      __builtin_prefetch(pairs[k + 8].a);
+      __builtin_prefetch(pairs[k + 8].b);
+    }
+    if (k + 4 < pairs.size()) {
+      __builtin_prefetch(pairs[k + 4].a->owner);
+      __builtin_prefetch(pairs[k + 4].b->owner);
+    }
+  };
+  for (size_t k = 0; k < ended.size(); ++k) {
+    ahead(ended, k);
+    const Pair& p = ended[k];
     events.push_back(Event{p.key, p.a->owner, p.b->owner, p.a->generation, p.b->generation, Event::Exit});
+  }
   // Begun contacts in key order, those passed through included.
-  std::vector<Pair>& begun = scratch_.begun;
-  begun.clear();
-  for (const Pair& p : touching)
-    if (!Linked(p.a, p.b)) begun.push_back(p);
   const size_t firstCross = begun.size();
   begun.insert(begun.end(), crossed.begin(), crossed.end());
   std::vector<size_t> order(begun.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return begun[x].key < begun[y].key; });
-  for (size_t i : order) {
+  for (size_t k = 0; k < order.size(); ++k) {
+    const size_t i = order[k];
+    if (k + 8 < order.size()) {
+      __builtin_prefetch(begun[order[k + 8]].a);
+      __builtin_prefetch(begun[order[k + 8]].b);
+    }
+    if (k + 4 < order.size()) {
+      __builtin_prefetch(begun[order[k + 4]].a->owner);
+      __builtin_prefetch(begun[order[k + 4]].b->owner);
+    }
     const Pair& p = begun[i];
     events.push_back(
         Event{p.key, p.a->owner, p.b->owner, p.a->generation, p.b->generation, i >= firstCross ? Event::Cross : Event::Enter});
@@ -284,6 +399,10 @@ void PhysicsWorld::DetectTriggers() {
     Link(a, b);
     DeliverPair(Contact{a, b}, true);
     if (e.kind == Event::Cross && e.a && e.b && Unlink(a, b)) DeliverPair(Contact{a, b}, false);
+  }
+  if (work_.empty()) {
+    work.clear();
+    work_.swap(work);  // keeps the capacity
   }
 }
 

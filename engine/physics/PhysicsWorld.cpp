@@ -38,15 +38,18 @@ struct WorldHolder {
 }  // namespace
 
 // ---------------------------------------------------------------- Bullet hooks
+// Bullet's contacts only ever move dynamic bodies (nothing reads its manifolds otherwise), so a
+// pair with no dynamic body in it is no work of Bullet's. A body changes between kinematic and
+// dynamic only by leaving Bullet's world and joining it again, which finds its pairs afresh.
 bool PhysicsWorld::PairAllowed(const btCollisionObject* a, const btCollisionObject* b) {
   ColliderState* ca = AsCollider(a);
   ColliderState* cb = AsCollider(b);
   BodyState* ba = AsBody(a);
   BodyState* bb = AsBody(b);
   if (ca && cb) return TriggerPair(ca, cb);
-  if (ba && bb) return ba != bb && ba->solidCount > 0 && bb->solidCount > 0;
-  if (ba && cb) return BodyMeetsCollider(ba, cb);
-  if (bb && ca) return BodyMeetsCollider(bb, ca);
+  if (ba && bb) return ba != bb && ba->solidCount > 0 && bb->solidCount > 0 && !(ba->kinematic && bb->kinematic);
+  if (ba && cb) return !ba->kinematic && BodyMeetsCollider(ba, cb);
+  if (bb && ca) return !bb->kinematic && BodyMeetsCollider(bb, ca);
   return false;
 }
 
@@ -101,15 +104,16 @@ PhysicsWorld::~PhysicsWorld() {
   }
   for (ColliderState* st : colliders_) {
     if (st->inBullet) world_->removeCollisionObject(&st->object);
-    st->inBullet = st->inWorld = st->queued = st->inWork = st->fresh = st->treeStale = false;
+    st->inBullet = st->inWorld = st->queued = st->fresh = st->treeStale = false;
     st->leaf = AabbTree::kNone;
-    st->partners.clear();
   }
   tree_ = AabbTree{};
   bodies_.clear();
   colliders_.clear();
   slots_.clear();
   boxes_.clear();
+  shapes_.clear();
+  partners_.clear();
   queue_.clear();
   work_.clear();
   fresh_.clear();
@@ -122,31 +126,7 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::Sync() { Sync(false); }
 
 void PhysicsWorld::Sync(bool allFields) {
-  // Moved transforms name their colliders. Fields are plain public fields with no setter to
-  // report them: they are compared in place, for every collider once per frame step, and on
-  // every query for the colliders added since that step (made and set up in this frame).
-  Transform::TakeMoved([this](Transform* t) {
-    for (ColliderState* st = byTransform_.Find(t); st; st = st->nextOnTransform) Queue(*st);
-  });
-  auto compare = [this](ColliderState* st) {
-    if (st->queued) return;
-    const Collider& c = *st->owner;
-    if (c.isTrigger != st->trigger || st->topology != topology_ || !(c.localShape() == st->local)) Queue(*st);
-  };
-  if (allFields) {
-    for (ColliderState* st : colliders_) compare(st);
-    for (ColliderState* st : fresh_) st->fresh = false;
-    fresh_.clear();
-  } else {
-    for (ColliderState* st : fresh_) compare(st);
-  }
-  // Colliders first: a body's compound is made of its colliders' current shapes.
-  for (size_t i = 0; i < queue_.size(); ++i) {
-    ColliderState* st = queue_[i];
-    st->queued = false;
-    SyncCollider(*st);
-  }
-  queue_.clear();
+  SyncColliders(allFields);  // colliders first: a body's compound is made of its colliders' current shapes
   for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
 }
 
@@ -160,9 +140,22 @@ void PhysicsWorld::FrameStep() {
   if (n > kMaxStepsPerFrame) n = kMaxStepsPerFrame;  // never spiral after a stall
   if (n > 0) {
     for (BodyState* bs : bodies_) ApplyPending(*bs);
-    for (int64_t i = 0; i < n; ++i) world_->stepSimulation(static_cast<btScalar>(step), 0, static_cast<btScalar>(step));
-    for (BodyState* bs : bodies_) Pull(*bs);
-    Sync();
+    if (std::any_of(bodies_.begin(), bodies_.end(), [](const BodyState* bs) { return bs->inBullet && !bs->kinematic; })) {
+      for (int64_t i = 0; i < n; ++i) world_->stepSimulation(static_cast<btScalar>(step), 0, static_cast<btScalar>(step));
+      for (BodyState* bs : bodies_) Pull(*bs);
+      // Only colliders: no code ran since the bodies were synced but the steps, and what they
+      // moved was written back with its version (a body below a moved one is placed again by
+      // the sync before the next step, as before).
+      SyncColliders(false);
+    } else {
+      // No dynamic body: a step would move nothing, and no pair without a dynamic body is ever
+      // made, so it would meet nothing either. Only what a step does to awake kinematic bodies
+      // is done (their velocity from the last step's pose, for a dynamic body that joins
+      // later); Bullet's passes over every object are left out.
+      for (BodyState* bs : bodies_)
+        if (bs->inBullet && bs->body->getActivationState() != ISLAND_SLEEPING)
+          for (int64_t i = 0; i < n; ++i) bs->body->saveKinematicState(static_cast<btScalar>(step));
+    }
   }
   DetectTriggers();
 }
@@ -190,15 +183,10 @@ void PhysicsWorld::Candidates(const btDbvtVolume& box, std::vector<ColliderState
   RefreshTree();
   const Aabb b = ToAabb(box);
   tree_.Query(b, [&](uint32_t item) {
-    if (boxes_[item].Overlaps(b)) out.push_back(colliders_[item]);
+    if (!boxes_[item].Overlaps(b)) return;
+    PlaceObject(*colliders_[item]);  // the cast reads Bullet's object
+    out.push_back(colliders_[item]);
   });
-}
-
-bool PhysicsWorld::ExactTouch(ColliderState& a, ColliderState& b) {
-  if (auto closed = overlap::Touching(a.applied, b.applied)) return *closed;
-  TouchTest test;
-  world_->contactPairTest(&a.object, &b.object, test);
-  return test.touching;
 }
 
 bool PhysicsWorld::BoxCast(glm::vec3 center, glm::vec3 halfExtents, glm::vec3 direction, RaycastHit* hit, glm::quat orientation,

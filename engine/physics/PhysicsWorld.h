@@ -8,50 +8,70 @@
 // trigger within one frame still enters and exits it; rigid bodies stepped at the fixed step
 // whatever the frame rate. The work of a frame grows with what moved, not with what exists.
 //
-// Structures. Every collider in the world has a slot: its tight world box, its object, its
-// creation order and two flags (trigger, listed for the pass), kept in arrays side by side, so
-// that the pass rejects a candidate pair without visiting either collider. Two ways find the
-// pairs of slots whose boxes meet:
+// Structures. Every collider in the world has a slot, and what the trigger pass reads of a
+// collider lives in arrays by slot, side by side: its tight world box, its object, creation
+// order and flags (trigger, listed for the pass, queued for the sync), the volume it stands for
+// and where the last pass saw it (SlotShape), and its contacts (partner, the partner's
+// creation order, the last pass that found the pair touching). So the pass works on slot
+// indices and visits a collider's own state only to make an event. Slots are renumbered now
+// and then so that neighbours in space are neighbours in memory: in the tree's leaf order when
+// the tree is rebuilt, in the cells' order once many slots lie far from it. A collider's own
+// state (ColliderState) keeps what the sync needs in its first 64 bytes, then its local
+// shape and box, then Bullet's object. Two ways find the pairs of slots whose boxes meet:
 // - the engine's own box tree (AabbTree: nodes in one array, fattened leaf boxes stretched
 //   along the last move, rebuilt top down once it has seen about four re-insertions per
 //   leaf). A leaf is brought up to date lazily, when the tree is next asked, and only when its
-//   collider left its fat box. It serves passes where little moved, box casts, and the boxes
-//   too large for the cells;
+//   collider left its fat box. It serves passes where little moved, box casts, and the large
+//   boxes that moved;
 // - a grid of cells (CellPairs: boxes sorted by the cell of their lower corner, z running
 //   fastest, so a button flying down the road keeps its place in the order; the neighbour
-//   cells are runs of that order found by forward-only cursors). It serves passes where most
-//   of the world moved, in time linear in the world, with no tree upkeep at all.
+//   cells are runs of that order found by forward-only cursors; each box's tag - object and
+//   flags - is sorted beside it, so a pair is judged from memory read in sequence). It serves
+//   passes where most of the world moved, in time linear in the world, with no tree upkeep.
+//   Boxes too large for the cells that did not move go into a small tree of their own, built
+//   for the pass, which the listed colliders ask.
 // Answers never depend on the shape of either: pairs are tested exactly and events sorted.
 // Transforms name their colliders through a flat map (transform -> its colliders in the world),
 // not a walk of the object's components. Bullet's own world holds only what its solver needs:
 // rigid bodies (a compound of their object's solid colliders) and the solid colliders that
-// belong to no body, which bodies collide with. A broadphase filter keeps every other pairing
-// out of Bullet's contact work; Bullet refreshes only the boxes of active bodies itself, and
-// its broadphase runs once per fixed step, inside the step.
+// belong to no body, which bodies collide with. A trigger's Bullet object is placed only when
+// something reads it (a box cast, a pair or sweep without a closed form). A broadphase filter
+// keeps every other pairing out of Bullet's contact work (pairs without a dynamic body too);
+// Bullet refreshes only the boxes of awake bodies itself (static colliders and kinematic
+// bodies that stood still sleep), and its broadphase runs once per fixed step, inside the step.
 //
 // Data flow of the frame step:
 // 1. Sync. Transforms report moves themselves: a collider in the world watches its
 //    transform, and a write to that transform or to any ancestor puts it on the transforms'
-//    moved list, drained here; the colliders found there (and any whose fields or body changed,
-//    found by comparing a few values once per frame step) are refreshed: world shape, Bullet
-//    shape when the volume changed, slot box (its tree leaf marked stale), Bullet box when
-//    Bullet holds it. A refreshed collider whose pose or volume really changed goes on the
-//    trigger pass's work list. A collider whose transform has no parent is read from the
+//    moved list, drained here into the first collider of each moved transform (the map
+//    alone); then the colliders are queued (each state asked for a few ahead), then those not
+//    queued have their fields compared in place (public fields with no setter to report
+//    them) and the changed ones queued too. Each queued collider is refreshed, its state,
+//    component, pose record and slots asked for ahead: world shape, Bullet shape when the
+//    volume changed, slot volume and box (its tree leaf marked stale), Bullet pose and box
+//    when Bullet holds it. A refreshed collider whose pose or volume really changed is listed
+//    for the trigger pass. A collider whose transform has no parent is read from the
 //    transform's pose record (by slot) alone, never from the Transform object. Queries (box
 //    casts) sync too, so they see every move made before them; of the field changes, they see
 //    those of colliders added in this frame.
 // 2. The fixed steps due by the scaled clock; dynamic bodies written back into their
-//    transforms, whose colliders then come back through the moved list (sync again).
-// 3. The trigger pass, over the work list only. A listed collider that moved farther than its
-//    own extent (its smallest half size) since the last pass, and less than
+//    transforms, whose colliders then come back through the moved list (sync again, of the
+//    colliders only). With no dynamic body in the world the steps are not run through Bullet:
+//    they would move and meet nothing; only awake kinematic bodies take their step's velocity.
+// 3. The trigger pass, over the listed slots only (taken from the slot flags in slot order
+//    when a quarter of the world or more is listed). A listed collider that moved farther than
+//    its own extent (its smallest half size) since the last pass, and less than
 //    Physics::maxSweepDistance, is swept from where it was, so a partner it passed through
 //    counts as entered and left. Candidates: when a quarter of the world or more is listed,
-//    one sweep of the cells over every slot, a swept collider's box stretched over its path
-//    (boxes too large for the cells query the tree, and swept paths are checked against
-//    them); otherwise a tree query per listed collider (in space order) and per path. Each
-//    pair with a trigger, on different objects, and at least one listed member is tested
-//    exactly (closed forms for spheres and boxes, Bullet's pair test otherwise). A pair of two
-//    colliders that did not move is not tested again: its result stands.
+//    one sweep of the cells over every slot, a swept collider's box stretched over its path;
+//    the listed ones ask the small tree of large boxes with that box, and a large one that
+//    moved asks the main tree; otherwise a tree query per listed collider (in space order)
+//    and per path. Each pair with a trigger, on different objects, and at least one listed
+//    member is tested exactly (closed forms for spheres and boxes, Bullet's pair test
+//    otherwise). A touching pair that is a contact already stamps its two partner entries;
+//    one that is not has begun. The contacts of listed slots left unstamped have ended (every
+//    tested pair has a listed member). A pair of two colliders that did not move is not
+//    tested again: its result stands.
 // 4. Events are collected first and dispatched afterwards: ended contacts, then begun ones,
 //    each sorted by the pair's creation-order key (older collider first), the older
 //    collider's object first. Every component of an active object hears the call, disabled
@@ -78,37 +98,41 @@
 
 namespace engine {
 
-// What a frame step reads of every moved collider comes first, in as few cache lines as
-// possible; Bullet's object, needed only by bodies, casts and the shapes without a closed
-// form, comes last.
+// What the sync reads and writes of every moved collider comes first, in as few cache lines as
+// possible; the volume the pass works with lives in the world's slot arrays, not here; Bullet's
+// object, needed only by bodies, casts and the shapes without a closed form, comes last.
+struct ColliderState;
+struct ColliderPartner {
+  ColliderState* state;
+  uint64_t order;     // its creation order, so that a pair's key needs no visit to it
+  uint64_t seen = 0;  // the last trigger pass that found the pair touching
+};
 struct ColliderState {
+  // First, in 64 bytes: what finding, queueing and comparing a moved collider reads.
   Collider* owner = nullptr;
-  uint64_t order = 0;                        // the owner's creation order
-  const GameObject* gameObject = nullptr;    // the owner's
   Transform* watched = nullptr;              // the owner's transform, while in the world
-  uint32_t poseSlot = 0;                     // ... and the slot of its pose
   ColliderState* nextOnTransform = nullptr;  // the next collider in the world on that transform
   uint64_t transformVersion = 0;
   uint64_t topology = 0;
-  size_t index = 0;         // in PhysicsWorld::colliders_ and slots_, the tree leaf's item
+  uint32_t index = 0;              // in PhysicsWorld::colliders_ and the slot arrays, the tree leaf's item
+  uint32_t poseSlot = 0;           // the slot of the watched transform's pose
   int32_t leaf = AabbTree::kNone;  // in the engine's tree, with a fattened box
-  uint32_t generation = 0;  // counts joins, so that stale events can be told apart
+  uint32_t generation = 0;         // counts joins, so that stale events can be told apart
   bool trigger = false;
   bool partOfBody = false;  // a rigid body on the same object simulates this collider
   bool inWorld = false;
   bool inBullet = false;    // solid and no body's: bodies collide with it
   bool queued = false;      // on the sync list
-  bool inWork = false;      // on the trigger pass's work list
   bool treeStale = false;   // its tree leaf waits for its new box (PhysicsWorld::RefreshTree)
   bool fresh = false;       // added since the last frame step
-  bool hasSweepFrom = false;
+  bool objectStale = false; // `object` has not been placed at the current volume (triggers only)
   Collider::LocalShape local;
-  Collider::WorldShape applied;  // the volume and pose `shape` and `object` stand for
-  btDbvtVolume box;              // tight world box of `applied`
+  btDbvtVolume box;              // tight world box of the slot's volume
   btVector3 lastMove{0, 0, 0};   // the displacement of its last sync: the fat box looks ahead by it
-  btTransform sweepFrom;                  // pose at the last trigger pass that saw it move
-  std::vector<ColliderState*> partners;  // current contacts
+  uint64_t order = 0;                        // the owner's creation order
+  const GameObject* gameObject = nullptr;    // the owner's
   std::shared_ptr<btCollisionShape> shape;  // shared with the compound of its rigid body
+  Collider::WorldShape shapeVolume;         // the volume `shape` was made for
   btCollisionObject object;                 // exact shape and pose: pair tests, sweeps, casts
 };
 
@@ -170,7 +194,17 @@ class PhysicsWorld {
     uint64_t order = 0;             // creation order
     uint32_t flags = 0;
   };
-  static constexpr uint32_t kSlotTrigger = 1, kSlotInWork = 2;
+  // The volume a collider stands for and where the last trigger pass saw it, by slot: all the
+  // pass reads of a collider besides its slot and box.
+  struct SlotShape {
+    Collider::WorldShape applied;
+    glm::vec3 fromCenter{0.0f};  // at the last trigger pass that saw it move
+    glm::quat fromRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool hasFrom = false;
+    bool convex = false;  // it has a Bullet shape (all of them are convex)
+  };
+  static constexpr uint32_t kSlotTrigger = 1, kSlotInWork = 2, kSlotQueued = 4;
+  static constexpr uint32_t kSlotSwept = 8;  // in the trigger pass's tags only
   struct Contact {
     ColliderState* a;  // the older collider
     ColliderState* b;
@@ -182,14 +216,15 @@ class PhysicsWorld {
     bool operator<(const Pair& o) const { return key < o.key; }
   };
   struct Sweep {
-    ColliderState* m;
+    uint32_t slot;
     Collider::WorldShape start;  // its volume where it stood
     Aabb path;                   // the box of the whole path
   };
   struct PassScratch {
     std::vector<Sweep> sweeps;
     std::vector<std::pair<uint32_t, uint32_t>> sweepNear;
-    std::vector<Pair> touching, ended, crossed, begun;
+    std::vector<uint32_t> workSlots;
+    std::vector<Pair> ended, crossed, begun;
   };
   struct Dispatcher;
   struct PairFilter;
@@ -197,6 +232,7 @@ class PhysicsWorld {
   void Sync(bool allFields);
   void Queue(ColliderState& st);
   void RecheckColliders(GameObject& go);
+  void SyncColliders(bool allFields);
   void SyncCollider(ColliderState& st);
   void SetBulletMembership(ColliderState& st, bool inBullet);
   void SyncBody(BodyState& bs);
@@ -209,11 +245,16 @@ class PhysicsWorld {
   void SetSlotBox(ColliderState& st);
   void SetSlotTrigger(ColliderState& st);
   void RebuildTree();
+  void RenumberSlots(const std::vector<uint32_t>& from);
   void RefreshTree();
-  bool ExactTouch(ColliderState& a, ColliderState& b);
+  bool SlotsTouch(uint32_t i, uint32_t j);  // exactly, the volumes of two slots
+  const Collider::WorldShape& Applied(const ColliderState& st) const { return shapes_[st.index].applied; }
+  // Puts Bullet's object of a trigger where its volume is, before Bullet reads it.
+  void PlaceObject(ColliderState& st);
   void Link(ColliderState* a, ColliderState* b);
   bool Unlink(ColliderState* a, ColliderState* b);
-  static bool Linked(const ColliderState* a, const ColliderState* b);
+  bool Linked(const ColliderState* a, const ColliderState* b) const;
+  bool LinkedSlots(uint32_t i, uint32_t j) const;
   static void MarkBodyDirty(Collider& c);
   static Key KeyOf(const ColliderState* x, const ColliderState* y);
   void DeliverPair(const Contact& c, bool enter);
@@ -229,20 +270,26 @@ class PhysicsWorld {
   std::vector<ColliderState*> colliders_;  // in the world, in the tree's leaf order since its last rebuild
   std::vector<Slot> slots_;                // parallel to colliders_
   std::vector<Aabb> boxes_;                // parallel to colliders_: tight boxes
+  std::vector<SlotShape> shapes_;          // parallel to colliders_
+  std::vector<std::vector<ColliderPartner>> partners_;  // parallel to colliders_: current contacts
   CellPairs cells_;
   std::vector<uint32_t> oversized_;
+  AabbTree largeTree_;            // the trigger pass's: the boxes too large for the cells
   std::vector<Aabb> passBoxes_;   // the trigger pass's boxes for the cells: swept ones over their path
+  std::vector<CellTag> passTags_;  // ... and their tags: object and slot flags
   std::vector<int32_t> sweepOf_;  // by slot: its sweep in the pass, or -1
   std::vector<ColliderState*> stale_;  // colliders whose tree leaf is out of date
   PointerMap<Transform, ColliderState> byTransform_;  // the first collider in the world on a transform
-  std::vector<ColliderState*> queue_;              // to sync
-  std::vector<ColliderState*> work_;               // for the next trigger pass
+  std::vector<ColliderState*> queue_;              // to sync (flagged in their slots)
+  std::vector<ColliderState*> movedHeads_;         // the first collider of each moved transform
+  std::vector<ColliderState*> work_;               // for the next trigger pass (flagged in their slots)
   std::vector<ColliderState*> fresh_;              // added since the last frame step
   std::vector<BodyState*> bodies_;
   size_t contactCount_ = 0;
   uint64_t topology_ = 1;  // a collider whose topology differs rechecks whether a body owns it
   int64_t stepsDone_ = 0;
   PassStats lastPass_;
+  uint64_t passStamp_ = 0;
   PassScratch scratch_;
 };
 

@@ -169,4 +169,73 @@ TEST_F(PhysicsBody, ADisabledBodyLeavesTheWorldAndComesBackWhereItsTransformIs) 
   EXPECT_GT(rb->transform()->position().y, 49.0f);
 }
 
+// A kinematic body that stands still drops out of the solver's work; moved again it must push
+// with the speed it moves at, and standing it must push nothing.
+TEST_F(PhysicsBody, AKinematicBodyPushesAsItMovesAfterStandingStill) {
+  auto* pusherObject = engine::GameObject::Create("pusher");
+  pusherObject->AddComponent<engine::BoxCollider>()->size = {1, 1, 1};
+  auto* pusher = pusherObject->AddComponent<engine::Rigidbody>();
+  pusher->isKinematic = true;
+  auto* ball = Body({1.0f, 0, 0});  // touching the pusher's face
+  host.RunSeconds(3);
+  EXPECT_NEAR(ball->transform()->position().x, 1.0f, 1e-4f);
+  EXPECT_LT(glm::length(ball->velocity), 1e-3f);
+
+  const float speed = 2.0f, dt = 1.0f / 60.0f;  // the host's frame
+  for (int i = 1; i <= 30; ++i) {
+    pusherObject->transform()->SetPosition({speed * dt * static_cast<float>(i), 0, 0});
+    host.Step();
+  }
+  EXPECT_GT(ball->transform()->position().x, 1.0f + 0.5f * speed * 30 * dt);
+  // Steps of 0.02 s see one or two frames of motion: a step's speed is 1x to 2x the mean.
+  EXPECT_GT(ball->velocity.x, 0.5f * speed);
+  EXPECT_LT(ball->velocity.x, 2.5f * speed);
+}
+
+// Without a dynamic body nothing is stepped through Bullet; a body that joins must still meet
+// a moving kinematic one at the speed it moves at, not at the distance it covered meanwhile.
+TEST_F(PhysicsBody, AKinematicBodyMovingBeforeAnyDynamicOneJoinsPushesAtItsSpeed) {
+  auto* pusherObject = engine::GameObject::Create("pusher");
+  pusherObject->AddComponent<engine::BoxCollider>()->size = {1, 1, 1};
+  pusherObject->AddComponent<engine::Rigidbody>()->isKinematic = true;
+  const float speed = 2.0f, dt = 1.0f / 60.0f;
+  float x = 0;
+  auto move = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      x += speed * dt;
+      pusherObject->transform()->SetPosition({x, 0, 0});
+      host.Step();
+    }
+  };
+  move(60);
+  engine::Rigidbody* ball = Body({x + 1.0f + speed * dt, 0, 0});  // touched within the next frame
+  move(10);
+  EXPECT_GT(ball->velocity.x, 0.5f * speed);  // as above: 1x to 2x the mean speed
+  EXPECT_LT(ball->velocity.x, 2.5f * speed);
+  EXPECT_LT(ball->transform()->position().x, x + 1.0f + 0.5f);
+}
+
+TEST_F(PhysicsBody, ABodyWhoseColliderShrinksSettlesOnItsNewSize) {
+  auto* ground = engine::GameObject::Create("ground");
+  ground->transform()->SetPosition({0, -1, 0});
+  ground->AddComponent<engine::BoxCollider>()->size = {20, 1, 20};  // top at -0.5
+  auto* crate = engine::GameObject::Create("crate");
+  crate->transform()->SetPosition({0, 0.5f, 0});
+  auto* box = crate->AddComponent<engine::BoxCollider>();
+  auto* rb = crate->AddComponent<engine::Rigidbody>();
+  host.RunSeconds(2);
+  EXPECT_NEAR(rb->transform()->position().y, 0.0f, 0.05f);
+  // Shrunk a little every frame, as a scale tween does.
+  for (int i = 1; i <= 30; ++i) {
+    crate->transform()->SetLocalScale(glm::vec3(1.0f - 0.5f * static_cast<float>(i) / 30.0f));
+    host.Step();
+  }
+  host.RunSeconds(2);
+  EXPECT_NEAR(rb->transform()->position().y, -0.25f, 0.05f);
+  EXPECT_NEAR(rb->velocity.y, 0.0f, 0.05f);
+  box->size = {2, 2, 2};  // grown back to a 1 m cube by its size
+  host.RunSeconds(2);
+  EXPECT_NEAR(rb->transform()->position().y, 0.0f, 0.05f);
+}
+
 }  // namespace

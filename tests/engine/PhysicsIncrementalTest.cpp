@@ -3,10 +3,15 @@
 // a new test, fast movers of every shape pair are swept, and the order of the calls follows
 // creation order whatever the order of the moves.
 #include <functional>
+#include <glm/gtc/quaternion.hpp>
+#include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestScene.h"
+#include "engine/physics/Overlap.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -253,6 +258,103 @@ TEST_F(PhysicsIncremental, ACrowdOnTheMoveStillMeetsColliderFarLargerThanItsOwn)
   step();
   EXPECT_TRUE(g_calls.empty());
   EXPECT_EQ(engine::PhysicsWorld::Instance()->ContactCount(), 0u);
+}
+
+// A crowd of boxes and spheres, some of them far larger than the rest, wandering about while
+// colliders leave the world and come back, and with more or fewer of them moving from frame to
+// frame: after every frame the contacts told to the components are exactly the touching pairs
+// found by testing every pair, each change told once. The slots of the pass are renumbered and
+// shuffled underneath (removals, the cells' order), which must change nothing.
+namespace crowd {
+
+using PairSet = std::set<std::pair<int, int>>;
+PairSet g_told;
+std::vector<std::string> g_faults;
+
+class PairLog : public engine::MonoBehaviour {
+ public:
+  ENGINE_COMPONENT(PairLog, engine::MonoBehaviour)
+  int id = 0;
+  void OnTriggerEnter(engine::Collider& other) override { Told(other, true); }
+  void OnTriggerExit(engine::Collider& other) override { Told(other, false); }
+
+ private:
+  void Told(engine::Collider& other, bool enter) {
+    const int o = other.gameObject()->GetComponent<PairLog>()->id;
+    if (o <= id) return;  // each pair kept by its lower id
+    const bool had = g_told.count({id, o}) > 0;
+    if (had == enter)
+      g_faults.push_back((enter ? "second enter " : "exit without enter ") + std::to_string(id) + "-" + std::to_string(o));
+    if (enter) g_told.insert({id, o});
+    else g_told.erase({id, o});
+  }
+};
+ENGINE_REGISTER_TYPE(PairLog)
+
+}  // namespace crowd
+
+TEST_F(PhysicsIncremental, AWanderingCrowdIsToldExactlyThePairsThatTouchFrameByFrame) {
+  using crowd::PairLog;
+  crowd::g_told.clear();
+  crowd::g_faults.clear();
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  constexpr int kCount = 240;
+  constexpr float kSide = 14.0f;
+  std::vector<engine::Collider*> all;
+  for (int i = 0; i < kCount; ++i) {
+    auto* go = engine::GameObject::Create("c" + std::to_string(i));
+    go->transform()->SetPosition({unit(rng) * kSide, unit(rng) * kSide, unit(rng) * kSide});
+    engine::Collider* c = nullptr;
+    if (i % 40 == 3) {
+      auto* slab = go->AddComponent<engine::BoxCollider>();  // far larger than the rest
+      slab->size = {kSide * 0.6f, 0.3f, kSide * 0.4f};
+      c = slab;
+    } else if (i % 2) {
+      auto* box = go->AddComponent<engine::BoxCollider>();
+      box->size = {0.4f + unit(rng), 0.4f + unit(rng), 0.4f + unit(rng)};
+      go->transform()->SetRotation(glm::angleAxis(unit(rng) * 6.0f, glm::normalize(glm::vec3(unit(rng), 1.0f, unit(rng)))));
+      c = box;
+    } else {
+      auto* ball = go->AddComponent<engine::SphereCollider>();
+      ball->radius = 0.2f + 0.4f * unit(rng);
+      c = ball;
+    }
+    c->isTrigger = i % 3 != 0;
+    go->AddComponent<PairLog>()->id = i;
+    all.push_back(c);
+  }
+  auto expected = [&] {
+    crowd::PairSet touching;
+    for (int a = 0; a < kCount; ++a)
+      for (int b = a + 1; b < kCount; ++b) {
+        const engine::Collider* x = all[a];
+        const engine::Collider* y = all[b];
+        if (!x->inWorld() || !y->inWorld() || !(x->isTrigger || y->isTrigger)) continue;
+        if (engine::overlap::Touching(x->worldShape(), y->worldShape()).value_or(false)) touching.insert({a, b});
+      }
+    return touching;
+  };
+  for (int frame = 0; frame < 90; ++frame) {
+    // Most of the crowd moves in some frames (the cells), a few in others (the tree).
+    const float share = frame % 3 == 2 ? 0.05f : 0.8f;
+    for (int i = 0; i < kCount; ++i) {
+      if (unit(rng) >= share) continue;
+      engine::Transform* t = all[i]->transform();
+      const glm::vec3 step(unit(rng) - 0.5f, unit(rng) - 0.5f, unit(rng) - 0.5f);
+      t->SetPosition(glm::clamp(t->position() + step * 0.3f, glm::vec3(0.0f), glm::vec3(kSide)));
+    }
+    if (frame % 5 == 1) all[static_cast<size_t>(unit(rng) * kCount) % kCount]->SetEnabled(false);
+    if (frame % 5 == 3)
+      for (engine::Collider* c : all)
+        if (!c->enabled() && unit(rng) < 0.5f) c->SetEnabled(true);
+    if (frame % 30 == 10) all[3]->transform()->Translate({0.0f, 1.5f, 0.0f});  // a large one moves
+    host.Step();
+    ASSERT_EQ(crowd::g_told, expected()) << "frame " << frame;
+    ASSERT_TRUE(crowd::g_faults.empty()) << crowd::g_faults.front();
+  }
+  EXPECT_EQ(engine::PhysicsWorld::Instance()->ContactCount(), crowd::g_told.size());
+  EXPECT_GT(crowd::g_told.size(), 20u) << "the crowd should touch";
 }
 
 }  // namespace
