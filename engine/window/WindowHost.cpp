@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <system_error>
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -80,8 +81,10 @@ void Guarded(F&& f) {
 
 WindowHost::~WindowHost() { Close(); }
 
-bool WindowHost::Open(const WindowOptions& options) {
-  if (current_) {
+bool WindowHost::Open(const WindowOptions& options) { return StartOpening(options) && FinishOpening(); }
+
+bool WindowHost::StartOpening(const WindowOptions& options) {
+  if (current_ || opening_) {
     error_ = "a window is already open";
     return false;
   }
@@ -105,6 +108,20 @@ bool WindowHost::Open(const WindowOptions& options) {
     drivers.pop_back();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+  // The interface fonts rasterize meanwhile, before any ImGui context exists.
+  fontAtlas_.Start(options_.fontPath, fonts_);
+  opening_ = true;
+  try {
+    opener_ = std::thread([this] { openedOnThread_ = OpenOnThread(); });
+  } catch (const std::system_error&) {
+    openedOnThread_ = OpenOnThread();  // no thread to be had: open here
+  }
+  return true;
+}
+
+// On the opening thread. Touches SDL, GL and ImGui only, never the engine's state: the main
+// thread boots the game meanwhile.
+bool WindowHost::OpenOnThread() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error_ = std::string("cannot open a window (") + SDL_GetError() + ")";
     return false;
@@ -121,35 +138,35 @@ bool WindowHost::Open(const WindowOptions& options) {
                              std::max(options_.height, 64), SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     error_ = std::string("cannot open a window (") + SDL_GetError() + ")";
-    Close();
     return false;
   }
   gl_ = SDL_GL_CreateContext(window_);
   if (!gl_) {
     error_ = std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")";
-    Close();
     return false;
   }
   SDL_GL_MakeCurrent(window_, gl_);
-  InstallXErrorHandler();
-  x11Display_ = X11DisplayOf(window_);
-  windowGone = false;
+  const bool ok = SetUpGl();
+  // A context is current on one thread at a time: the main thread takes it over.
+  SDL_GL_MakeCurrent(window_, nullptr);
+  return ok;
+}
+
+bool WindowHost::SetUpGl() {
   if (epoxy_gl_version() < 33) {
     error_ = "the display offers OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." +
              std::to_string(epoxy_gl_version() % 10) + ", 3.3 core is needed";
-    Close();
     return false;
   }
-  // Screenshots and tests need every frame, not the display's pace; the player gets vsync.
-  SDL_GL_SetSwapInterval(options_.vsync && options_.screenshot.empty() ? 1 : 0);
   if (!renderer_.Init()) {
     error_ = "renderer: " + renderer_.error();
-    Close();
     return false;
   }
 
+  // The fonts were started before the context, so its allocations cannot race theirs.
+  fontAtlas_.Upload();
   IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
+  ImGui::CreateContext(fontAtlas_.atlas());
   imgui_ = true;
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no imgui.ini dropped into the working folder
@@ -157,13 +174,33 @@ bool WindowHost::Open(const WindowOptions& options) {
   ImGui::StyleColorsLight();
   ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
   ImGui_ImplOpenGL3_Init("#version 330 core");
-  // The backend's device objects are made now, on an empty atlas (ImGui's small built-in font),
-  // so that its own RGBA font texture never holds the interface fonts: FontAtlas makes theirs.
-  ImGui_ImplOpenGL3_CreateDeviceObjects();
-  ImGui_ImplOpenGL3_DestroyFontsTexture();
-  io.Fonts->Clear();
-  fontAtlas_.Start(*io.Fonts, options_.fontPath, fonts_);
+  // The backend's device objects are made on an empty atlas (ImGui's small built-in font), so
+  // that its own RGBA font texture never holds the interface fonts: FontAtlas made theirs.
+  {
+    ImFontAtlas empty;
+    io.Fonts = &empty;
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    io.Fonts = fontAtlas_.atlas();
+  }
   io.FontDefault = fonts_.ForSize(18.0f);  // the debug console's
+  return true;
+}
+
+bool WindowHost::FinishOpening() {
+  if (!opening_) return isOpen();
+  if (opener_.joinable()) opener_.join();
+  opening_ = false;
+  if (!openedOnThread_) {
+    Close();
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, gl_);
+  InstallXErrorHandler();
+  x11Display_ = X11DisplayOf(window_);
+  windowGone = false;
+  // Screenshots and tests need every frame, not the display's pace; the player gets vsync.
+  SDL_GL_SetSwapInterval(options_.vsync && options_.screenshot.empty() ? 1 : 0);
 
   current_ = this;
   Application::isHeadless = false;
@@ -183,6 +220,9 @@ bool WindowHost::Open(const WindowOptions& options) {
 }
 
 void WindowHost::Close() {
+  if (opener_.joinable()) opener_.join();
+  opening_ = false;
+  if (gl_ && window_) SDL_GL_MakeCurrent(window_, gl_);  // the opening thread left it current nowhere
   if (renderHook_) Engine::RemoveStageHook(renderHook_);
   renderHook_ = 0;
   if (imgui_) {
@@ -192,6 +232,7 @@ void WindowHost::Close() {
     ImGui::DestroyContext();
     imgui_ = false;
   }
+  fontAtlas_.Discard();
   fonts_.sizes.clear();
   if (gl_) {
     renderer_.Shutdown();

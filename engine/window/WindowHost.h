@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Rect.h"
@@ -52,8 +53,17 @@ class WindowHost {
   WindowHost& operator=(const WindowHost&) = delete;
 
   // Opens the window and the GL context; false with a one-line reason in error() (no display,
-  // no OpenGL 3.3). Only one host may be open at a time.
+  // no OpenGL 3.3). Only one host may be open at a time. The same as StartOpening followed by
+  // FinishOpening.
   bool Open(const WindowOptions& options);
+  // Starts opening on a thread of its own: SDL's video, the window, the GL context (where the
+  // driver loads), the renderer's programs and ImGui's. False at once without a display.
+  // Until FinishOpening the caller may do anything that does not touch SDL, GL or ImGui.
+  bool StartOpening(const WindowOptions& options);
+  // Waits for the opening, takes the GL context over to this thread and installs the host in
+  // the engine (render hook, screen size). False with the reason in error(); the host is then
+  // closed again.
+  bool FinishOpening();
   // One frame: events, Engine::Frame with the real frame time, swap. False once the host
   // should stop (window closed, quit requested, frame limit reached, screenshot written).
   bool Step();
@@ -91,6 +101,8 @@ class WindowHost {
   static WindowHost* Current() { return current_; }
 
  private:
+  bool OpenOnThread();
+  bool SetUpGl();
   void RenderFrame();
   void PumpEvents();
   void UpdateScreen();
@@ -101,6 +113,9 @@ class WindowHost {
   SDL_GLContext gl_ = nullptr;
   bool imgui_ = false;
   bool sdlStarted_ = false;
+  std::thread opener_;
+  bool opening_ = false;
+  bool openedOnThread_ = false;
   std::string error_;
   GlRenderer renderer_;
   SdlInput input_;

@@ -17,7 +17,7 @@
 namespace engine::window {
 
 // Raised whenever a type below changes shape.
-inline constexpr int kWindowModuleInterface = 2;
+inline constexpr int kWindowModuleInterface = 3;
 
 struct WindowedOptions {
   int frames = 0;                        // stop after this many frames (0: until closed)
@@ -41,6 +41,10 @@ class WindowedSession {
   virtual ~WindowedSession() = default;
   virtual int pixelWidth() const = 0;
   virtual int pixelHeight() const = 0;
+  // Waits for the window to be open and installs the backends that need it (drawing, rumble;
+  // the sound device starts opening). False with the reason in `error` (no X server, no
+  // OpenGL 3.3); the session is then closed.
+  virtual bool FinishOpening(std::string& error) = 0;
   // Runs frames until the window closes, quitting is asked for or the frame limit is reached;
   // 0 on a clean stop, 1 when the screenshot could not be written (error() says why).
   virtual int Run() = 0;
@@ -49,8 +53,11 @@ class WindowedSession {
 
 class WindowModule {
  public:
-  // Null with a one-line reason when no window can be opened (no display, no OpenGL 3.3).
-  virtual std::unique_ptr<WindowedSession> Open(const WindowedOptions& options, std::string& error) = 0;
+  // Starts opening the window on a thread of its own and returns at once, so that the game
+  // boots meanwhile; FinishOpening completes it. The boot may rely on Screen (the size asked
+  // for) and on the sound backend (which keeps requests until the device opens). Null with a
+  // one-line reason when there is no display to open a window on.
+  virtual std::unique_ptr<WindowedSession> StartOpening(const WindowedOptions& options, std::string& error) = 0;
 
  protected:
   ~WindowModule() = default;
