@@ -6,10 +6,12 @@
 #include <imgui_impl_sdl.h>
 
 #include <dlfcn.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -18,6 +20,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/window/GlDriverLoad.h"
 #include "engine/window/X11Connection.h"
 
 namespace engine::window {
@@ -66,6 +69,15 @@ void InstallXErrorHandler() {
   dlclose(x11);  // NOLOAD took a reference of its own; SDL's keeps the library mapped
 }
 
+// SDL_VIDEO_ALLOW_SCREENSAVER as SDL reads it ("0" and "false" say no), for a player who set it.
+bool ScreenSaverAllowed() {
+  static const bool allowed = [] {
+    const char* v = std::getenv("SDL_VIDEO_ALLOW_SCREENSAVER");
+    return v && *v && std::strcmp(v, "0") != 0 && strcasecmp(v, "false") != 0;
+  }();
+  return allowed;
+}
+
 template <class F>
 void Guarded(F&& f) {
   try {
@@ -94,6 +106,11 @@ bool WindowHost::StartOpening(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // SDL's video set-up would keep the screen saver off through D-Bus, whose library it opens
+  // then: that waits for the dynamic loader while the main thread loads the GL driver (see
+  // FinishOpening). The opening thread keeps it off once the context is made instead, unless
+  // the environment allows it.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // Without a display SDL would fall back to its invisible offscreen driver and the game would
   // run unseen; only a driver that was asked for explicitly may be something other than a desktop.
   const char* forced = std::getenv("SDL_VIDEODRIVER");
@@ -111,8 +128,12 @@ bool WindowHost::StartOpening(const WindowOptions& options) {
   // The interface fonts rasterize meanwhile, before any ImGui context exists.
   fontAtlas_.Start(options_.fontPath, fonts_);
   opening_ = true;
+  openerDone_ = false;
   try {
-    opener_ = std::thread([this] { openedOnThread_ = OpenOnThread(); });
+    opener_ = std::thread([this] {
+      openedOnThread_ = OpenOnThread();
+      openerDone_.store(true, std::memory_order_release);
+    });
   } catch (const std::system_error&) {
     openedOnThread_ = OpenOnThread();  // no thread to be had: open here
   }
@@ -146,6 +167,7 @@ bool WindowHost::OpenOnThread() {
     return false;
   }
   SDL_GL_MakeCurrent(window_, gl_);
+  if (!ScreenSaverAllowed()) SDL_DisableScreenSaver();
   const bool ok = SetUpGl();
   // A context is current on one thread at a time: the main thread takes it over.
   SDL_GL_MakeCurrent(window_, nullptr);
@@ -189,6 +211,9 @@ bool WindowHost::SetUpGl() {
 
 bool WindowHost::FinishOpening() {
   if (!opening_) return isOpen();
+  // While the window opens, whatever of the GL driver the opening thread has not loaded yet is
+  // loaded here (see GlDriverLoad.h).
+  if (opener_.joinable() && !openerDone_.load(std::memory_order_acquire)) LoadGlDriverAhead();
   if (opener_.joinable()) opener_.join();
   opening_ = false;
   if (!openedOnThread_) {

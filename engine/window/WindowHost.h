@@ -6,6 +6,7 @@
 // host itself knows nothing of the components it draws.
 #include <SDL.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -116,6 +117,7 @@ class WindowHost {
   std::thread opener_;
   bool opening_ = false;
   bool openedOnThread_ = false;
+  std::atomic<bool> openerDone_{false};
   std::string error_;
   GlRenderer renderer_;
   SdlInput input_;
