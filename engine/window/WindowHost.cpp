@@ -6,21 +6,17 @@
 #include <imgui_impl_sdl.h>
 
 #include <dlfcn.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <string>
-#include <system_error>
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/render/RenderTexture.h"
-#include "engine/window/GlDriverLoad.h"
 #include "engine/window/X11Connection.h"
 
 namespace engine::window {
@@ -69,15 +65,6 @@ void InstallXErrorHandler() {
   dlclose(x11);  // NOLOAD took a reference of its own; SDL's keeps the library mapped
 }
 
-// SDL_VIDEO_ALLOW_SCREENSAVER as SDL reads it ("0" and "false" say no), for a player who set it.
-bool ScreenSaverAllowed() {
-  static const bool allowed = [] {
-    const char* v = std::getenv("SDL_VIDEO_ALLOW_SCREENSAVER");
-    return v && *v && std::strcmp(v, "0") != 0 && strcasecmp(v, "false") != 0;
-  }();
-  return allowed;
-}
-
 template <class F>
 void Guarded(F&& f) {
   try {
@@ -106,11 +93,6 @@ bool WindowHost::StartOpening(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  // SDL's video set-up would keep the screen saver off through D-Bus, whose library it opens
-  // then: that waits for the dynamic loader while the main thread loads the GL driver (see
-  // FinishOpening). The opening thread keeps it off once the context is made instead, unless
-  // the environment allows it.
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // Without a display SDL would fall back to its invisible offscreen driver and the game would
   // run unseen; only a driver that was asked for explicitly may be something other than a desktop.
   const char* forced = std::getenv("SDL_VIDEODRIVER");
@@ -125,29 +107,32 @@ bool WindowHost::StartOpening(const WindowOptions& options) {
     drivers.pop_back();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+  // SDL's video set-up stays on this thread, before any other thread of ours runs: it may
+  // start a D-Bus session helper (fork and exec), which is safe only in a process whose other
+  // threads are not in the middle of something (an allocation, a lock).
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error_ = std::string("cannot open a window (") + SDL_GetError() + ")";
+    return false;
+  }
+  sdlStarted_ = true;
   // The interface fonts rasterize meanwhile, before any ImGui context exists.
   fontAtlas_.Start(options_.fontPath, fonts_);
   opening_ = true;
-  openerDone_ = false;
-  try {
-    opener_ = std::thread([this] {
-      openedOnThread_ = OpenOnThread();
-      openerDone_.store(true, std::memory_order_release);
-    });
-  } catch (const std::system_error&) {
-    openedOnThread_ = OpenOnThread();  // no thread to be had: open here
-  }
+  // SDL's own thread: SDL frees the state it keeps per thread (its error text, the current GL
+  // context) when the thread ends, which it cannot do for a thread it did not make.
+  auto open = [](void* data) {
+    auto* host = static_cast<WindowHost*>(data);
+    host->openedOnThread_ = host->OpenOnThread();
+    return 0;
+  };
+  opener_ = SDL_CreateThread(open, "zarnick-window-open", this);
+  if (!opener_) open(this);  // no thread to be had: open here
   return true;
 }
 
 // On the opening thread. Touches SDL, GL and ImGui only, never the engine's state: the main
 // thread boots the game meanwhile.
 bool WindowHost::OpenOnThread() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error_ = std::string("cannot open a window (") + SDL_GetError() + ")";
-    return false;
-  }
-  sdlStarted_ = true;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -167,7 +152,6 @@ bool WindowHost::OpenOnThread() {
     return false;
   }
   SDL_GL_MakeCurrent(window_, gl_);
-  if (!ScreenSaverAllowed()) SDL_DisableScreenSaver();
   const bool ok = SetUpGl();
   // A context is current on one thread at a time: the main thread takes it over.
   SDL_GL_MakeCurrent(window_, nullptr);
@@ -209,12 +193,14 @@ bool WindowHost::SetUpGl() {
   return true;
 }
 
+void WindowHost::WaitForOpener() {
+  if (opener_) SDL_WaitThread(opener_, nullptr);
+  opener_ = nullptr;
+}
+
 bool WindowHost::FinishOpening() {
   if (!opening_) return isOpen();
-  // While the window opens, whatever of the GL driver the opening thread has not loaded yet is
-  // loaded here (see GlDriverLoad.h).
-  if (opener_.joinable() && !openerDone_.load(std::memory_order_acquire)) LoadGlDriverAhead();
-  if (opener_.joinable()) opener_.join();
+  WaitForOpener();
   opening_ = false;
   if (!openedOnThread_) {
     Close();
@@ -245,7 +231,7 @@ bool WindowHost::FinishOpening() {
 }
 
 void WindowHost::Close() {
-  if (opener_.joinable()) opener_.join();
+  WaitForOpener();
   opening_ = false;
   if (gl_ && window_) SDL_GL_MakeCurrent(window_, gl_);  // the opening thread left it current nowhere
   if (renderHook_) Engine::RemoveStageHook(renderHook_);

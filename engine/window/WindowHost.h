@@ -6,12 +6,10 @@
 // host itself knows nothing of the components it draws.
 #include <SDL.h>
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/Rect.h"
@@ -57,8 +55,9 @@ class WindowHost {
   // no OpenGL 3.3). Only one host may be open at a time. The same as StartOpening followed by
   // FinishOpening.
   bool Open(const WindowOptions& options);
-  // Starts opening on a thread of its own: SDL's video, the window, the GL context (where the
-  // driver loads), the renderer's programs and ImGui's. False at once without a display.
+  // Starts SDL's video here, then opens on a thread of its own: the window, the GL context
+  // (where the driver loads), the renderer's programs and ImGui's. False at once without a
+  // display or when SDL's video cannot start (no X server).
   // Until FinishOpening the caller may do anything that does not touch SDL, GL or ImGui.
   bool StartOpening(const WindowOptions& options);
   // Waits for the opening, takes the GL context over to this thread and installs the host in
@@ -103,6 +102,7 @@ class WindowHost {
 
  private:
   bool OpenOnThread();
+  void WaitForOpener();
   bool SetUpGl();
   void RenderFrame();
   void PumpEvents();
@@ -114,10 +114,9 @@ class WindowHost {
   SDL_GLContext gl_ = nullptr;
   bool imgui_ = false;
   bool sdlStarted_ = false;
-  std::thread opener_;
+  SDL_Thread* opener_ = nullptr;
   bool opening_ = false;
   bool openedOnThread_ = false;
-  std::atomic<bool> openerDone_{false};
   std::string error_;
   GlRenderer renderer_;
   SdlInput input_;
