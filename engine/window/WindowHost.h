@@ -58,7 +58,8 @@ class WindowHost {
   // Starts SDL's video here, then opens on a thread of its own: the window, the GL context
   // (where the driver loads), the renderer's programs and ImGui's. False at once without a
   // display or when SDL's video cannot start (no X server).
-  // Until FinishOpening the caller may do anything that does not touch SDL, GL or ImGui.
+  // Until FinishOpening the caller may do anything that touches neither this host nor SDL, GL
+  // or ImGui.
   bool StartOpening(const WindowOptions& options);
   // Waits for the opening, takes the GL context over to this thread and installs the host in
   // the engine (render hook, screen size). False with the reason in error(); the host is then
