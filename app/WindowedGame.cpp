@@ -110,6 +110,7 @@ int RunWindowed(const WindowedSettings& settings, const Project::Zarnick::BootSe
   // A scripted frame is 1/60 s of game time from the first one on, as headless: the first
   // frame's real interval is however long the boot took beside the opening window.
   if (options.scripted) options.fixedDt = ScriptedPace::kFrame;
+  options.firstFramePresented = settings.firstFramePresented;
   options.endsWithProcess = true;  // the program ends when its window does
   // The window opens on a thread of its own while the game boots here (see WindowModule.h).
   std::unique_ptr<engine::window::WindowedSession> window = module->StartOpening(options, error);

@@ -55,6 +55,7 @@ std::unique_ptr<GameWindow> GameWindow::StartOpening(const WindowedOptions& sett
   options.vsync = settings.vsync;
   options.fixedDt = settings.fixedDt;
   options.endsWithProcess = settings.endsWithProcess;
+  options.firstFramePresented = settings.firstFramePresented;
   if (!options.screenshot.empty() && options.frames <= 0) options.frames = 60;
   if (settings.size) {
     options.width = settings.size->first;

@@ -387,6 +387,10 @@ bool WindowHost::Step() {
   SDL_GL_SwapWindow(window_);
   frameCost_.driverCpuMs += ThreadCpuMs() - swapStart;
   ++framesRendered_;
+  if (framesRendered_ == 1 && options_.firstFramePresented) {
+    glFinish();  // the swap may still be queued in the driver
+    options_.firstFramePresented();
+  }
 
   bool lastFrame = options_.frames > 0 && framesRendered_ >= options_.frames;
   if (!options_.screenshot.empty() && lastFrame) {

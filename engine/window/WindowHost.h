@@ -36,6 +36,9 @@ struct WindowOptions {
   // Close() leaves the GL context, the window and SDL's video to the process's exit, which
   // takes them down with it (destroying a software GL context alone costs 10 ms and more).
   bool endsWithProcess = false;
+  // Called once, right after the first frame's swap has been finished by the driver (glFinish:
+  // the picture has been handed to the display server). Costs nothing when not set.
+  std::function<void()> firstFramePresented;
 };
 
 class WindowHost {

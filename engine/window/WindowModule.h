@@ -30,6 +30,7 @@
 // to open after the boot began (no OpenGL 3.3) reports it at FinishOpening; the program then
 // shuts the game down and exits.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,7 +41,7 @@
 namespace engine::window {
 
 // Raised whenever a type below changes shape.
-inline constexpr int kWindowModuleInterface = 3;
+inline constexpr int kWindowModuleInterface = 4;
 
 struct WindowedOptions {
   int frames = 0;                        // stop after this many frames (0: until closed)
@@ -54,6 +55,9 @@ struct WindowedOptions {
   // The process ends right after the session: the GL context, the window and the display
   // connection are left to the process's exit instead of being torn down one by one.
   bool endsWithProcess = false;
+  // Called once, right after the first frame has been swapped and the GL driver has finished
+  // it (glFinish), so the picture has been handed to the display server.
+  std::function<void()> firstFramePresented;
 };
 
 // An open window with every windowed backend installed: renderer, interface drawing, debug
