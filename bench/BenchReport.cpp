@@ -64,6 +64,9 @@ struct Results {
     if (auto it = byName.find(name); it != byName.end()) return &it->second;
     for (const auto& [key, b] : byName)
       if (key.rfind(name + "/", 0) == 0 && key.size() > 7 && key.compare(key.size() - 7, 7, "_median") == 0) return &b;
+    // Run once: no aggregates, the run itself under its options.
+    for (const auto& [key, b] : byName)
+      if (key.rfind(name + "/", 0) == 0 && b.value("run_type", "") == "iteration") return &b;
     return nullptr;
   }
 
@@ -278,7 +281,6 @@ std::vector<Row> Build(const Results& r) {
     auto cpu = r.Counter("BM_HeadlessFirstFrame", "child_cpu_ms");
     rows.push_back({headless, Time(*t), cpu ? "CPU " + Fmt(*cpu, "ms") + " (whole run)" : "", "", "<= 30 ms", *t <= 30e6,
                     r.Spread("BM_HeadlessFirstFrame", "", "real_time")});
-    wholeRun("BM_HeadlessFirstFrame");
   } else missing(headless, "<= 30 ms");
   if (auto load = r.Ns("BM_ProgramLoad", true); load && r.Ns("BM_HeadlessFirstFrame", true)) {
     const double first = *r.Ns("BM_HeadlessFirstFrame", true);
@@ -287,6 +289,7 @@ std::vector<Row> Build(const Results& r) {
     rows.push_back(
         {"  the rest: the game's start-up to its first frame (for information)", Time(first - *load), "", "", "-", std::nullopt});
   }
+  wholeRun("BM_HeadlessFirstFrame");
   if (auto m = r.Counter("BM_HeadlessFirstFrame", "peak_rss_mb"))
     rows.push_back({"Peak memory (max RSS), headless", Fmt(*m, "MB"), "", "", "<= 40 MB", *m <= 40.0});
   else missing("Peak memory (max RSS), headless", "<= 40 MB");
