@@ -21,6 +21,7 @@
 
 #include "AutoSaveS.h"
 #include "DataFolderLock.h"
+#include "FirstFrameSignal.h"
 #include "SaveTroubleNotice.h"
 #include "StopRequest.h"
 #include "bot/Record.h"
@@ -304,6 +305,8 @@ int Run(int argc, char** argv) {
   }
 
   engine::MainThread::SetMainThread();
+  // Taken before anything starts a thread or a process of its own, so none inherits it.
+  FirstFrameSignal firstFrame = FirstFrameSignal::FromEnvironment();
   if (!opt.dataDir.empty()) engine::Application::SetPersistentDataPath(fs::absolute(opt.dataDir));
   if (std::error_code ec; !opt.assets.empty() && !fs::is_directory(opt.assets, ec)) {
     std::fprintf(stderr, "zarnick: --assets: no folder \"%s\"\n", opt.assets.c_str());
@@ -360,6 +363,7 @@ int Run(int argc, char** argv) {
     window.frames = opt.frames;
     window.screenshot = opt.screenshot;
     window.safeAreaInsets = insets;
+    if (firstFrame.armed()) window.firstFramePresented = [&firstFrame] { firstFrame.Send(); };
     int code = 0;
     if (session) {
       window.beforeFrame = [&session] { session->BeforeFrame(); };
@@ -394,7 +398,10 @@ int Run(int argc, char** argv) {
   engine::HeadlessHost host;
   // The bot's turn comes where the windowed host gives it: before the frame samples its input.
   const auto turn = engine::Engine::AddStageHook(engine::FrameStage::Input, [&session] { session->BeforeFrame(); }, -200);
-  while (!engine::Application::QuitRequested()) host.Step();
+  while (!engine::Application::QuitRequested()) {
+    host.Step();
+    firstFrame.Send();  // once, after the first frame (later calls do nothing)
+  }
   engine::Engine::RemoveStageHook(turn);
   ReportStopSignal();
   if (const std::string& problem = Project::Zarnick::StopProblem(); !problem.empty()) session->Fail(problem);

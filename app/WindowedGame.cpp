@@ -107,24 +107,36 @@ int RunWindowed(const WindowedSettings& settings, const Project::Zarnick::BootSe
   options.safeAreaInsets = settings.safeAreaInsets;
   options.size = settings.size;
   options.scripted = static_cast<bool>(settings.beforeFrame);
+  // A scripted frame is 1/60 s of game time from the first one on, as headless: the first
+  // frame's real interval is however long the boot took beside the opening window.
+  if (options.scripted) options.fixedDt = ScriptedPace::kFrame;
+  options.firstFramePresented = settings.firstFramePresented;
   options.endsWithProcess = true;  // the program ends when its window does
-  std::unique_ptr<engine::window::WindowedSession> window = module->Open(options, error);
-  if (!window) {
+  // The window opens on a thread of its own while the game boots here (see WindowModule.h).
+  std::unique_ptr<engine::window::WindowedSession> window = module->StartOpening(options, error);
+  auto noWindow = [&] {
     std::fprintf(stderr,
                  "zarnick: %s; play without a window with --headless, or give it a virtual display: "
                  "xvfb-run -a zarnick\n",
                  error.c_str());
     return 2;
+  };
+  if (!window) return noWindow();
+  std::string bootError;
+  const bool booted = Project::Zarnick::BootGame(boot, bootError);
+  if (!window->FinishOpening(error)) {
+    Project::Zarnick::ShutdownGame();
+    window.reset();
+    return noWindow();
+  }
+  if (!booted) {
+    std::fprintf(stderr, "zarnick: %s\n", bootError.c_str());
+    Project::Zarnick::ShutdownGame();
+    return 1;
   }
   if (settings.size && (window->pixelWidth() != settings.size->first || window->pixelHeight() != settings.size->second))
     std::fprintf(stderr, "zarnick: the window is %dx%d pixels, the run was recorded on %dx%d; the replay may differ\n",
                  window->pixelWidth(), window->pixelHeight(), settings.size->first, settings.size->second);
-
-  if (!Project::Zarnick::BootGame(boot, error)) {
-    std::fprintf(stderr, "zarnick: %s\n", error.c_str());
-    Project::Zarnick::ShutdownGame();
-    return 1;
-  }
   std::unique_ptr<ScriptedPace> scripted;
   if (settings.beforeFrame) scripted = std::make_unique<ScriptedPace>(settings.beforeFrame);
   int code = window->Run();

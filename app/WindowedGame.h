@@ -23,6 +23,8 @@ struct WindowedSettings {
   std::function<void()> beforeFrame;
   // Called after the last frame, before the game shuts down (the bot's summary).
   std::function<void()> afterRun;
+  // Called once, when the first frame has been presented.
+  std::function<void()> firstFramePresented;
   // Drawable size in pixels to ask for (a replay asks for the screen it was recorded on).
   std::optional<std::pair<int, int>> size;
 };

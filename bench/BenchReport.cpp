@@ -64,6 +64,9 @@ struct Results {
     if (auto it = byName.find(name); it != byName.end()) return &it->second;
     for (const auto& [key, b] : byName)
       if (key.rfind(name + "/", 0) == 0 && key.size() > 7 && key.compare(key.size() - 7, 7, "_median") == 0) return &b;
+    // Run once: no aggregates, the run itself under its options.
+    for (const auto& [key, b] : byName)
+      if (key.rfind(name + "/", 0) == 0 && b.value("run_type", "") == "iteration") return &b;
     return nullptr;
   }
 
@@ -266,27 +269,38 @@ std::vector<Row> Build(const Results& r) {
   }
 
   // The program.
+  // Start-up rows: the time to the child's signal after its first frame; its whole run (with
+  // the shutdown and the exit, which come after the frame is seen) for information.
+  auto wholeRun = [&](const std::string& name) {
+    if (auto w = r.Counter(name, "whole_run_ms"))
+      rows.push_back({"  the whole run, start to exit (for information)", Fmt(*w, "ms"), "", "", "-", std::nullopt,
+                      r.Spread(name, "", "whole_run_ms")});
+  };
+  const std::string headless = "Start-up to first frame, headless (to the frame's signal)";
   if (auto t = r.Ns("BM_HeadlessFirstFrame", true)) {
     auto cpu = r.Counter("BM_HeadlessFirstFrame", "child_cpu_ms");
-    rows.push_back({"Start-up to first frame, headless (whole run)", Time(*t), cpu ? "CPU " + Fmt(*cpu, "ms") : "", "",
-                    "<= 30 ms", *t <= 30e6, r.Spread("BM_HeadlessFirstFrame", "", "real_time")});
-  } else missing("Start-up to first frame, headless (whole run)", "<= 30 ms");
+    rows.push_back({headless, Time(*t), cpu ? "CPU " + Fmt(*cpu, "ms") + " (whole run)" : "", "", "<= 30 ms", *t <= 30e6,
+                    r.Spread("BM_HeadlessFirstFrame", "", "real_time")});
+  } else missing(headless, "<= 30 ms");
   if (auto load = r.Ns("BM_ProgramLoad", true); load && r.Ns("BM_HeadlessFirstFrame", true)) {
-    const double whole = *r.Ns("BM_HeadlessFirstFrame", true);
+    const double first = *r.Ns("BM_HeadlessFirstFrame", true);
     rows.push_back({"  of which loading the process (--version, for information)", Time(*load), "", "", "-", std::nullopt,
                     r.Spread("BM_ProgramLoad", "", "real_time")});
     rows.push_back(
-        {"  the rest: the game's start-up to its first frame (for information)", Time(whole - *load), "", "", "-", std::nullopt});
+        {"  the rest: the game's start-up to its first frame (for information)", Time(first - *load), "", "", "-", std::nullopt});
   }
+  wholeRun("BM_HeadlessFirstFrame");
   if (auto m = r.Counter("BM_HeadlessFirstFrame", "peak_rss_mb"))
     rows.push_back({"Peak memory (max RSS), headless", Fmt(*m, "MB"), "", "", "<= 40 MB", *m <= 40.0});
   else missing("Peak memory (max RSS), headless", "<= 40 MB");
+  const std::string windowed = "Start-up to first frame, windowed on Xvfb (to the presented frame)";
   if (auto t = r.Ns("BM_WindowedFirstFrame", true)) {
     auto cpu = r.Counter("BM_WindowedFirstFrame", "child_cpu_ms");
-    rows.push_back({"Start-up to first frame, windowed on Xvfb (whole run)", Time(*t), cpu ? "CPU " + Fmt(*cpu, "ms") : "", "",
-                    "<= 300 ms", *t <= 300e6, r.Spread("BM_WindowedFirstFrame", "", "real_time")});
+    rows.push_back({windowed, Time(*t), cpu ? "CPU " + Fmt(*cpu, "ms") + " (whole run)" : "", "", "<= 300 ms", *t <= 300e6,
+                    r.Spread("BM_WindowedFirstFrame", "", "real_time")});
+    wholeRun("BM_WindowedFirstFrame");
   } else {
-    missing("Start-up to first frame, windowed on Xvfb (whole run)", "<= 300 ms");
+    missing(windowed, "<= 300 ms");
   }
   if (auto m = r.Counter("BM_WindowedFirstFrame", "peak_rss_mb"))
     rows.push_back({"Peak memory (max RSS), windowed on Xvfb", Fmt(*m, "MB"), "", "", "<= 200 MB", *m <= 200.0});

@@ -5,16 +5,24 @@
 namespace engine::window {
 
 std::shared_ptr<AudioDevice> AudioDevice::StartOpening() {
-  std::shared_ptr<AudioDevice> device(new AudioDevice());
+  std::shared_ptr<AudioDevice> device = Unopened();
+  device->BeginOpening();
+  return device;
+}
+
+std::shared_ptr<AudioDevice> AudioDevice::Unopened() { return std::shared_ptr<AudioDevice>(new AudioDevice()); }
+
+void AudioDevice::BeginOpening() {
+  if (begun_) return;
+  begun_ = true;
   auto open = [](void* data) {
     auto* d = static_cast<AudioDevice*>(data);
     d->backend_ = MixerAudioBackend::Open(d->error_);
     d->done_.store(true, std::memory_order_release);
     return 0;
   };
-  device->opener_ = SDL_CreateThread(open, "zarnick-audio-open", device.get());
-  if (!device->opener_) open(device.get());  // no thread to be had: open here, as before
-  return device;
+  opener_ = SDL_CreateThread(open, "zarnick-audio-open", this);
+  if (!opener_) open(this);  // no thread to be had: open here, as before
 }
 
 AudioDevice::~AudioDevice() { Close(); }

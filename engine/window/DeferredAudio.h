@@ -25,6 +25,9 @@ class AudioDevice {
   // Starts opening on a new thread. SDL counts its subsystems without a lock, so no other
   // SDL subsystem may be started or stopped until the opening has finished (WaitOpened).
   static std::shared_ptr<AudioDevice> StartOpening();
+  // A device that opens only once BeginOpening is called; until then it is not opened.
+  static std::shared_ptr<AudioDevice> Unopened();
+  void BeginOpening();
   ~AudioDevice();  // Close()
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
@@ -39,6 +42,7 @@ class AudioDevice {
 
  private:
   AudioDevice() = default;
+  bool begun_ = false;
   SDL_Thread* opener_ = nullptr;  // SDL's own thread: SDL frees its per-thread state at its end
   std::atomic<bool> done_{false};
   std::unique_ptr<MixerAudioBackend> backend_;

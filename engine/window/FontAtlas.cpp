@@ -13,11 +13,19 @@ ImFont* UiFonts::ForSize(float pixels) const {
   return sizes.empty() ? nullptr : sizes.back().second;
 }
 
-FontAtlas::~FontAtlas() {
+FontAtlas::~FontAtlas() { Discard(); }
+
+void FontAtlas::Discard() {
   if (builder_.joinable()) builder_.join();
+  atlas_ = nullptr;
+  delete owned_;
+  owned_ = nullptr;
 }
 
-void FontAtlas::Start(ImFontAtlas& atlas, const std::filesystem::path& fontPath, UiFonts& fonts) {
+void FontAtlas::Start(const std::filesystem::path& fontPath, UiFonts& fonts) {
+  Discard();
+  owned_ = new ImFontAtlas();
+  ImFontAtlas& atlas = *owned_;
   std::error_code ec;
   const bool haveFile = std::filesystem::is_regular_file(fontPath, ec);
   if (!haveFile) Log::Warning("font " + fontPath.string() + " not found; using the built-in font");

@@ -19,19 +19,25 @@ class FontAtlas {
   FontAtlas(const FontAtlas&) = delete;
   FontAtlas& operator=(const FontAtlas&) = delete;
 
-  // Adds the sizes to `atlas` (a missing font file falls back on ImGui's built-in font, with
-  // a warning) and starts rasterizing on another thread. Nothing may touch the atlas, nor
-  // allocate through ImGui, until Upload.
-  void Start(ImFontAtlas& atlas, const std::filesystem::path& fontPath, UiFonts& fonts);
+  // Adds the sizes to an atlas of its own (a missing font file falls back on ImGui's built-in
+  // font, with a warning) and starts rasterizing on another thread. Needs no ImGui context, and
+  // is best started before one exists: until Upload nothing may touch the atlas, nor allocate
+  // through an ImGui context (its allocation counter is not shared between threads).
+  void Start(const std::filesystem::path& fontPath, UiFonts& fonts);
+  // The atlas the ImGui context is to use (owned here; it outlives the context).
+  ImFontAtlas* atlas() const { return owned_; }
   bool pending() const { return atlas_ != nullptr; }
   // On the GL thread: waits for the rasterizing, makes the texture and hands it to the atlas
   // (TexID). Does nothing when nothing is pending.
   void Upload();
   // Deletes the texture (GL thread; the context must still be current).
   void Release();
+  // Frees the atlas, once the ImGui context that used it is gone.
+  void Discard();
   uint32_t texture() const { return texture_; }
 
  private:
+  ImFontAtlas* owned_ = nullptr;  // freed by Discard (the header does not know its type)
   ImFontAtlas* atlas_ = nullptr;
   std::thread builder_;
   uint32_t texture_ = 0;

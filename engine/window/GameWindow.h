@@ -17,8 +17,14 @@ class ControllerRumble;
 
 class GameWindow final : public WindowedSession {
  public:
-  // Null with a one-line reason in `error` when the window cannot be opened.
+  // Null with a one-line reason in `error` when the window cannot be opened. The same as
+  // StartOpening followed by FinishOpening.
   static std::unique_ptr<GameWindow> Open(const WindowedOptions& settings, std::string& error);
+  // Starts opening the window on a thread of its own (see WindowHost::StartOpening) and sets
+  // what the game's boot may rely on meanwhile: the screen size asked for and a sound backend
+  // that keeps its requests. Null with the reason when there is no display at all.
+  static std::unique_ptr<GameWindow> StartOpening(const WindowedOptions& settings, std::string& error);
+  bool FinishOpening(std::string& error) override;
   ~GameWindow() override;
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
@@ -35,6 +41,7 @@ class GameWindow final : public WindowedSession {
   WindowHost host_;
   DebugConsole console_;
   bool scripted_ = false;
+  bool finished_ = false;
   std::shared_ptr<AudioDevice> audio_;
 };
 

@@ -80,8 +80,10 @@ void Guarded(F&& f) {
 
 WindowHost::~WindowHost() { Close(); }
 
-bool WindowHost::Open(const WindowOptions& options) {
-  if (current_) {
+bool WindowHost::Open(const WindowOptions& options) { return StartOpening(options) && FinishOpening(); }
+
+bool WindowHost::StartOpening(const WindowOptions& options) {
+  if (current_ || opening_) {
     error_ = "a window is already open";
     return false;
   }
@@ -105,11 +107,32 @@ bool WindowHost::Open(const WindowOptions& options) {
     drivers.pop_back();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+  // SDL's video set-up stays on this thread, before any other thread of ours runs: it may
+  // start a D-Bus session helper (fork and exec), which is safe only in a process whose other
+  // threads are not in the middle of something (an allocation, a lock).
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error_ = std::string("cannot open a window (") + SDL_GetError() + ")";
     return false;
   }
   sdlStarted_ = true;
+  // The interface fonts rasterize meanwhile, before any ImGui context exists.
+  fontAtlas_.Start(options_.fontPath, fonts_);
+  opening_ = true;
+  // SDL's own thread: SDL frees the state it keeps per thread (its error text, the current GL
+  // context) when the thread ends, which it cannot do for a thread it did not make.
+  auto open = [](void* data) {
+    auto* host = static_cast<WindowHost*>(data);
+    host->openedOnThread_ = host->OpenOnThread();
+    return 0;
+  };
+  opener_ = SDL_CreateThread(open, "zarnick-window-open", this);
+  if (!opener_) open(this);  // no thread to be had: open here
+  return true;
+}
+
+// On the opening thread. Touches SDL, GL and ImGui only, never the engine's state: the main
+// thread boots the game meanwhile.
+bool WindowHost::OpenOnThread() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -121,35 +144,35 @@ bool WindowHost::Open(const WindowOptions& options) {
                              std::max(options_.height, 64), SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     error_ = std::string("cannot open a window (") + SDL_GetError() + ")";
-    Close();
     return false;
   }
   gl_ = SDL_GL_CreateContext(window_);
   if (!gl_) {
     error_ = std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")";
-    Close();
     return false;
   }
   SDL_GL_MakeCurrent(window_, gl_);
-  InstallXErrorHandler();
-  x11Display_ = X11DisplayOf(window_);
-  windowGone = false;
+  const bool ok = SetUpGl();
+  // A context is current on one thread at a time: the main thread takes it over.
+  SDL_GL_MakeCurrent(window_, nullptr);
+  return ok;
+}
+
+bool WindowHost::SetUpGl() {
   if (epoxy_gl_version() < 33) {
     error_ = "the display offers OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." +
              std::to_string(epoxy_gl_version() % 10) + ", 3.3 core is needed";
-    Close();
     return false;
   }
-  // Screenshots and tests need every frame, not the display's pace; the player gets vsync.
-  SDL_GL_SetSwapInterval(options_.vsync && options_.screenshot.empty() ? 1 : 0);
   if (!renderer_.Init()) {
     error_ = "renderer: " + renderer_.error();
-    Close();
     return false;
   }
 
+  // The fonts were started before the context, so its allocations cannot race theirs.
+  fontAtlas_.Upload();
   IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
+  ImGui::CreateContext(fontAtlas_.atlas());
   imgui_ = true;
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no imgui.ini dropped into the working folder
@@ -157,13 +180,38 @@ bool WindowHost::Open(const WindowOptions& options) {
   ImGui::StyleColorsLight();
   ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
   ImGui_ImplOpenGL3_Init("#version 330 core");
-  // The backend's device objects are made now, on an empty atlas (ImGui's small built-in font),
-  // so that its own RGBA font texture never holds the interface fonts: FontAtlas makes theirs.
-  ImGui_ImplOpenGL3_CreateDeviceObjects();
-  ImGui_ImplOpenGL3_DestroyFontsTexture();
-  io.Fonts->Clear();
-  fontAtlas_.Start(*io.Fonts, options_.fontPath, fonts_);
+  // The backend's device objects are made on an empty atlas (ImGui's small built-in font), so
+  // that its own RGBA font texture never holds the interface fonts: FontAtlas made theirs.
+  {
+    ImFontAtlas empty;
+    io.Fonts = &empty;
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    io.Fonts = fontAtlas_.atlas();
+  }
   io.FontDefault = fonts_.ForSize(18.0f);  // the debug console's
+  return true;
+}
+
+void WindowHost::WaitForOpener() {
+  if (opener_) SDL_WaitThread(opener_, nullptr);
+  opener_ = nullptr;
+}
+
+bool WindowHost::FinishOpening() {
+  if (!opening_) return isOpen();
+  WaitForOpener();
+  opening_ = false;
+  if (!openedOnThread_) {
+    Close();
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, gl_);
+  InstallXErrorHandler();
+  x11Display_ = X11DisplayOf(window_);
+  windowGone = false;
+  // Screenshots and tests need every frame, not the display's pace; the player gets vsync.
+  SDL_GL_SetSwapInterval(options_.vsync && options_.screenshot.empty() ? 1 : 0);
 
   current_ = this;
   Application::isHeadless = false;
@@ -183,6 +231,9 @@ bool WindowHost::Open(const WindowOptions& options) {
 }
 
 void WindowHost::Close() {
+  WaitForOpener();
+  opening_ = false;
+  if (gl_ && window_) SDL_GL_MakeCurrent(window_, gl_);  // the opening thread left it current nowhere
   if (renderHook_) Engine::RemoveStageHook(renderHook_);
   renderHook_ = 0;
   if (imgui_) {
@@ -192,6 +243,7 @@ void WindowHost::Close() {
     ImGui::DestroyContext();
     imgui_ = false;
   }
+  fontAtlas_.Discard();
   fonts_.sizes.clear();
   if (gl_) {
     renderer_.Shutdown();
@@ -335,6 +387,10 @@ bool WindowHost::Step() {
   SDL_GL_SwapWindow(window_);
   frameCost_.driverCpuMs += ThreadCpuMs() - swapStart;
   ++framesRendered_;
+  if (framesRendered_ == 1 && options_.firstFramePresented) {
+    glFinish();  // the swap may still be queued in the driver
+    options_.firstFramePresented();
+  }
 
   bool lastFrame = options_.frames > 0 && framesRendered_ >= options_.frames;
   if (!options_.screenshot.empty() && lastFrame) {

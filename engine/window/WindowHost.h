@@ -36,6 +36,9 @@ struct WindowOptions {
   // Close() leaves the GL context, the window and SDL's video to the process's exit, which
   // takes them down with it (destroying a software GL context alone costs 10 ms and more).
   bool endsWithProcess = false;
+  // Called once, right after the first frame's swap has been finished by the driver (glFinish:
+  // the picture has been handed to the display server). Costs nothing when not set.
+  std::function<void()> firstFramePresented;
 };
 
 class WindowHost {
@@ -52,8 +55,19 @@ class WindowHost {
   WindowHost& operator=(const WindowHost&) = delete;
 
   // Opens the window and the GL context; false with a one-line reason in error() (no display,
-  // no OpenGL 3.3). Only one host may be open at a time.
+  // no OpenGL 3.3). Only one host may be open at a time. The same as StartOpening followed by
+  // FinishOpening.
   bool Open(const WindowOptions& options);
+  // Starts SDL's video here, then opens on a thread of its own: the window, the GL context
+  // (where the driver loads), the renderer's programs and ImGui's. False at once without a
+  // display or when SDL's video cannot start (no X server).
+  // Until FinishOpening the caller may do anything that touches neither this host nor SDL, GL
+  // or ImGui.
+  bool StartOpening(const WindowOptions& options);
+  // Waits for the opening, takes the GL context over to this thread and installs the host in
+  // the engine (render hook, screen size). False with the reason in error(); the host is then
+  // closed again.
+  bool FinishOpening();
   // One frame: events, Engine::Frame with the real frame time, swap. False once the host
   // should stop (window closed, quit requested, frame limit reached, screenshot written).
   bool Step();
@@ -91,6 +105,9 @@ class WindowHost {
   static WindowHost* Current() { return current_; }
 
  private:
+  bool OpenOnThread();
+  void WaitForOpener();
+  bool SetUpGl();
   void RenderFrame();
   void PumpEvents();
   void UpdateScreen();
@@ -101,6 +118,9 @@ class WindowHost {
   SDL_GLContext gl_ = nullptr;
   bool imgui_ = false;
   bool sdlStarted_ = false;
+  SDL_Thread* opener_ = nullptr;
+  bool opening_ = false;
+  bool openedOnThread_ = false;
   std::string error_;
   GlRenderer renderer_;
   SdlInput input_;

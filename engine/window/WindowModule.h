@@ -6,7 +6,31 @@
 // includes no SDL or GL header. The module's engine symbols bind to the program's own engine
 // (the program exports them), so both sides share one scene, one clock and one set of
 // registries; they are built together, and the entry point refuses a program of another build.
+//
+// Start-up: who runs what, in which order, and why it is safe.
+//   main thread                         window-opening thread (SDL's)       font thread
+//   1 loads this module (SDL, GL, ImGui)
+//   2 StartOpening: SDL hints, SDL's video (the X connection; it may fork a D-Bus helper, so
+//     before any thread of ours exists), then the fonts start  ---------> rasterize the atlas
+//     and the opener starts  ---------> the window, the GL context           (no ImGui context)
+//   3 Screen = the size asked for,      (the driver loads inside SDL_CreateWindow),
+//     deferred sound backend            renderer programs, shadow map,
+//   4 boots the game (scene, level)     joins the fonts, uploads them,
+//                                       ImGui context and backends;
+//                                       releases the GL context
+//   5 FinishOpening: joins the opener, takes the GL context, installs the render hook, the
+//     screen size, rumble; the sound device starts opening on a thread of its own
+//   6 frames
+// The opening thread touches SDL, GL and ImGui only; the boot touches the engine only (it may
+// read the screen size and use the sound backend, both set on the main thread before it). The
+// main thread calls no SDL, GL or ImGui between the thread's start and the join, so SDL and
+// Xlib are used by one thread at a time, handed over by the start and the join; the GL context
+// is current on the opening thread, then on none, then on the main thread. No SDL subsystem
+// starts while the window opens: rumble and sound start after the join. A window that fails
+// to open after the boot began (no OpenGL 3.3) reports it at FinishOpening; the program then
+// shuts the game down and exits.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +41,7 @@
 namespace engine::window {
 
 // Raised whenever a type below changes shape.
-inline constexpr int kWindowModuleInterface = 2;
+inline constexpr int kWindowModuleInterface = 4;
 
 struct WindowedOptions {
   int frames = 0;                        // stop after this many frames (0: until closed)
@@ -31,6 +55,9 @@ struct WindowedOptions {
   // The process ends right after the session: the GL context, the window and the display
   // connection are left to the process's exit instead of being torn down one by one.
   bool endsWithProcess = false;
+  // Called once, right after the first frame has been swapped and the GL driver has finished
+  // it (glFinish), so the picture has been handed to the display server.
+  std::function<void()> firstFramePresented;
 };
 
 // An open window with every windowed backend installed: renderer, interface drawing, debug
@@ -41,6 +68,10 @@ class WindowedSession {
   virtual ~WindowedSession() = default;
   virtual int pixelWidth() const = 0;
   virtual int pixelHeight() const = 0;
+  // Waits for the window to be open and installs the backends that need it (drawing, rumble;
+  // the sound device starts opening). False with the reason in `error` (no window, no OpenGL
+  // 3.3); the session is then closed.
+  virtual bool FinishOpening(std::string& error) = 0;
   // Runs frames until the window closes, quitting is asked for or the frame limit is reached;
   // 0 on a clean stop, 1 when the screenshot could not be written (error() says why).
   virtual int Run() = 0;
@@ -49,8 +80,11 @@ class WindowedSession {
 
 class WindowModule {
  public:
-  // Null with a one-line reason when no window can be opened (no display, no OpenGL 3.3).
-  virtual std::unique_ptr<WindowedSession> Open(const WindowedOptions& options, std::string& error) = 0;
+  // Starts opening the window on a thread of its own and returns at once, so that the game
+  // boots meanwhile; FinishOpening completes it. The boot may rely on Screen (the size asked
+  // for) and on the sound backend (which keeps requests until the device opens). Null with a
+  // one-line reason when there is no display to open a window on (none set, no X server).
+  virtual std::unique_ptr<WindowedSession> StartOpening(const WindowedOptions& options, std::string& error) = 0;
 
  protected:
   ~WindowModule() = default;

@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/Application.h"
 #include "engine/Assets.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/audio/AudioBackend.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/window/GameWindow.h"
 #include "engine/window/Screenshot.h"
@@ -166,6 +169,87 @@ TEST_F(GameWindowTest, HintUntilTheFirstTouchHudInTheSafeAreaAndAPauseWhileHidde
   Frames(30);
   EXPECT_EQ(engine::Time::timeScale, 1.0f);
   EXPECT_GT(runner->transform()->position().z, z);
+}
+
+// The program's order: the window starts opening on its own thread, the game boots meanwhile
+// on this one, then the window is finished. The boot sees the screen that was asked for; a
+// window that cannot open leaves nothing of itself installed.
+class GameWindowOpening : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run (scripts/test does)";
+    display = std::getenv("DISPLAY");
+    dataDir = std::filesystem::temp_directory_path() / ("zarnick-window-opening-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    engine::Application::SetPersistentDataPath(dataDir);
+    engine::Assets::SetRoot(ZARNICK_TEST_ASSETS);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    options.vsync = false;
+    options.fixedDt = 1.0f / 60.0f;
+    options.size = std::make_pair(360, 640);
+  }
+  void TearDown() override {
+    ShutdownGame();
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::unsetenv("SDL_VIDEODRIVER");
+    ::unsetenv("SDL_AUDIODRIVER");
+    engine::Application::ResetQuit();
+    std::filesystem::remove_all(dataDir);
+  }
+  std::string display;
+  std::filesystem::path dataDir;
+  engine::window::WindowedOptions options;
+};
+
+TEST_F(GameWindowOpening, TheGameBootsBesideTheOpeningWindowAndPlaysInIt) {
+  std::string error;
+  std::unique_ptr<engine::window::GameWindow> window = engine::window::GameWindow::StartOpening(options, error);
+  ASSERT_NE(window, nullptr) << error;
+  EXPECT_EQ(engine::Screen::width, 360);
+  EXPECT_EQ(engine::Screen::height, 640);
+  EXPECT_EQ(engine::window::WindowHost::Current(), nullptr) << "the engine has no window before it is finished";
+  EXPECT_EQ(engine::Audio::headless(), nullptr) << "sounds of the boot wait for the device";
+  ASSERT_TRUE(BootGame({}, error)) << error;
+  ASSERT_TRUE(window->FinishOpening(error)) << error;
+  windowtest::PinLoadedLibraries();
+  EXPECT_EQ(engine::window::WindowHost::Current(), &window->host());
+  EXPECT_EQ(window->pixelWidth(), 360);
+  EXPECT_EQ(window->pixelHeight(), 640);
+  EXPECT_EQ(engine::Screen::width, 360);
+
+  // It plays at that size: the hint's hand is drawn where the interface laid it out.
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(window->host().Step());
+  auto* hint = engine::FindObjectOfType<FirstTouchHint>(true);
+  ASSERT_TRUE(hint && hint->hand);
+  window->host().CaptureNextFrame();
+  ASSERT_TRUE(window->host().Step());
+  const engine::window::Image& img = window->host().lastCapture();
+  ASSERT_EQ(img.width, 360);
+  ASSERT_EQ(img.height, 640);
+  EXPECT_GT(Share(img, OnImage(hint->hand, img.height), true), 0.2f);
+  window.reset();
+}
+
+TEST_F(GameWindowOpening, NoXServerIsReportedBeforeTheBootAndLeavesNothingInstalled) {
+  ::setenv("DISPLAY", ":65531", 1);  // no server there
+  ::setenv("SDL_VIDEODRIVER", "x11", 1);
+  std::string error;
+  std::unique_ptr<engine::window::GameWindow> window = engine::window::GameWindow::StartOpening(options, error);
+  EXPECT_EQ(window, nullptr);
+  EXPECT_NE(error.find("cannot open a window"), std::string::npos) << error;
+  EXPECT_EQ(engine::window::WindowHost::Current(), nullptr);
+  EXPECT_NE(engine::Audio::headless(), nullptr) << "no sound backend waiting for a device that never opens";
+
+  // The display back: the next window opens and finishes as usual.
+  ::setenv("DISPLAY", display.c_str(), 1);
+  ::unsetenv("SDL_VIDEODRIVER");
+  window = engine::window::GameWindow::Open(options, error);
+  ASSERT_NE(window, nullptr) << error;
+  windowtest::PinLoadedLibraries();
+  EXPECT_EQ(engine::window::WindowHost::Current(), &window->host());
+  window.reset();
+  EXPECT_EQ(engine::window::WindowHost::Current(), nullptr);
 }
 
 }  // namespace
