@@ -21,6 +21,21 @@ Transform*& OwnerAt(uint32_t slot) {
 }  // namespace
 
 namespace {
+// World matrices are products of translations, rotations and scales: their last row is
+// (0, 0, 0, 1), so products and inverses need only the upper 3x4 part.
+glm::mat4 AffineProduct(const glm::mat4& a, const glm::mat4& b) {
+  glm::mat4 m;
+  for (int c = 0; c < 3; ++c) m[c] = a[0] * b[c].x + a[1] * b[c].y + a[2] * b[c].z;
+  m[3] = a[0] * b[3].x + a[1] * b[3].y + a[2] * b[3].z + a[3];
+  return m;
+}
+
+glm::mat4 AffineInverse(const glm::mat4& m) {
+  const glm::mat3 inv = glm::inverse(glm::mat3(m));
+  const glm::vec3 t = -(inv * glm::vec3(m[3]));
+  return glm::mat4(glm::vec4(inv[0], 0.0f), glm::vec4(inv[1], 0.0f), glm::vec4(inv[2], 0.0f), glm::vec4(t, 1.0f));
+}
+
 constexpr float kDeg = 3.14159265358979323846f / 180.0f;
 
 float Wrap360(float deg) {
@@ -151,7 +166,7 @@ void Transform::operator delete(void* p, [[maybe_unused]] std::size_t size) {
   ::operator delete(p, std::align_val_t{alignof(Transform)});
 }
 
-Transform::Transform() : slot_(Poses().Take()), ownHandle_(Handle()) {
+Transform::Transform() : pose_(nullptr), slot_(Poses().Take()), ownHandle_(Handle()) {
   pose_ = &PoseAt(slot_);
   *pose_ = TransformPose{};
   pose_->stamp = clock_;
@@ -201,19 +216,24 @@ const glm::mat4& Transform::localToWorldMatrix() const {
   const uint64_t v = version();
   if (worldAt_ != v) {
     const TransformPose& pose = *pose_;
-    glm::mat4 local =
-        glm::translate(glm::mat4(1.0f), pose.position) * glm::mat4_cast(pose.rotation) * glm::scale(glm::mat4(1.0f), pose.scale);
-    world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    // translate * rotate * scale, built directly: the rotation's columns scaled, the
+    // position as the last column.
+    const glm::mat3 r = glm::mat3_cast(pose.rotation);
+    glm::mat4 local(glm::vec4(r[0] * pose.scale.x, 0.0f), glm::vec4(r[1] * pose.scale.y, 0.0f),
+                    glm::vec4(r[2] * pose.scale.z, 0.0f), glm::vec4(pose.position, 1.0f));
+    world_ = parent_ ? AffineProduct(parent_->localToWorldMatrix(), local) : local;
     worldAt_ = v;
   }
   return world_;
 }
 
 const glm::mat4& Transform::WorldInverse() const {
-  const glm::mat4& world = localToWorldMatrix();
-  if (inverseAt_ != worldAt_) {
-    worldInverse_ = glm::inverse(world);
-    inverseAt_ = worldAt_;
+  // The version alone decides whether the inverse stands, so that a read of a standing one
+  // looks at nothing of the world matrix.
+  const uint64_t v = version();
+  if (inverseAt_ != v) {
+    worldInverse_ = AffineInverse(localToWorldMatrix());
+    inverseAt_ = v;
   }
   return worldInverse_;
 }

@@ -91,6 +91,7 @@ class Transform final : public Component {
   static void PrefetchWorldCache(const Transform* parent) {
     __builtin_prefetch(&parent->checkedAt_);
     __builtin_prefetch(&parent->worldInverse_);
+    __builtin_prefetch(parent->pose_);
   }
 
   // Local pose.
@@ -213,7 +214,12 @@ class Transform final : public Component {
     if (pose.subtreeWatchers > 0 && pose.movedIndex < 0) MarkMoved(pose, slot);
   }
   static void MarkMoved(TransformPose& pose, uint32_t slot);
-  void Touch() { Touch(*pose_, slot_); }
+  // The slot only when the move is reported: it lies in another line of the object.
+  void Touch() {
+    TransformPose& pose = *pose_;
+    pose.stamp = ++clock_;
+    if (pose.subtreeWatchers > 0 && pose.movedIndex < 0) MarkMoved(pose, slot_);
+  }
   void AttachTo(Transform* newParent, int index = -1);
   void AddSubtreeWatchers(int delta);
   template <class Fn>
@@ -224,23 +230,25 @@ class Transform final : public Component {
   static inline uint64_t clock_ = 1;  // stamps of every transform come from here
   static inline std::vector<Transform*> moved_;
 
+  // What a world write under this transform reads of it when its inverse stands - the
+  // chain's version and the inverse's - lies in one line, and the inverse in the next.
   TransformPose* pose_;  // PoseAt(slot_), kept for the getters and setters
+  Transform* parent_ = nullptr;
+  // The chain's version, valid while the clock still reads checkedAt_.
+  mutable uint64_t chainVersion_ = 0;
+  mutable uint64_t checkedAt_ = 0;
+  mutable uint64_t inverseAt_ = 0;   // the version worldInverse_ was computed for
+  mutable uint64_t worldAt_ = 0;     // ... world_
+  mutable uint64_t rotationAt_ = 0;  // ... worldRotation_
   uint32_t slot_;
   int ownWatchers_ = 0;
   ObjectHandle ownHandle_;         // Handle()
   ObjectHandle gameObjectHandle_;  // set by the GameObject that owns this transform
-  Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
-  // The chain's version, valid while the clock still reads checkedAt_.
-  mutable uint64_t chainVersion_ = 0;
-  mutable uint64_t checkedAt_ = 0;
-  mutable uint64_t worldAt_ = 0;     // the version world_ was computed for
-  mutable uint64_t inverseAt_ = 0;   // ... worldInverse_
-  mutable uint64_t rotationAt_ = 0;  // ... worldRotation_
-  mutable glm::mat4 world_{1.0f};
   // The inverse of world_, kept while the pose stands: children placed in world space and
   // objects given back to a pool each need it, often several in one frame.
-  mutable glm::mat4 worldInverse_{1.0f};
+  alignas(64) mutable glm::mat4 worldInverse_{1.0f};
+  mutable glm::mat4 world_{1.0f};
   mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
