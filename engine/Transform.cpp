@@ -22,18 +22,12 @@ Transform*& OwnerAt(uint32_t slot) {
 
 namespace {
 // World matrices are products of translations, rotations and scales: their last row is
-// (0, 0, 0, 1), so products and inverses need only the upper 3x4 part.
+// (0, 0, 0, 1), so products need only the upper 3x4 part.
 glm::mat4 AffineProduct(const glm::mat4& a, const glm::mat4& b) {
   glm::mat4 m;
   for (int c = 0; c < 3; ++c) m[c] = a[0] * b[c].x + a[1] * b[c].y + a[2] * b[c].z;
   m[3] = a[0] * b[3].x + a[1] * b[3].y + a[2] * b[3].z + a[3];
   return m;
-}
-
-glm::mat4 AffineInverse(const glm::mat4& m) {
-  const glm::mat3 inv = glm::inverse(glm::mat3(m));
-  const glm::vec3 t = -(inv * glm::vec3(m[3]));
-  return glm::mat4(glm::vec4(inv[0], 0.0f), glm::vec4(inv[1], 0.0f), glm::vec4(inv[2], 0.0f), glm::vec4(t, 1.0f));
 }
 
 constexpr float kDeg = 3.14159265358979323846f / 180.0f;
@@ -203,13 +197,10 @@ void Transform::RemoveWatcher() {
   AddSubtreeWatchers(-1);
 }
 
-uint64_t Transform::version() const {
-  if (checkedAt_ != clock_) {
-    const uint64_t stamp = pose_->stamp;
-    chainVersion_ = parent_ ? std::max(stamp, parent_->version()) : stamp;
-    checkedAt_ = clock_;
-  }
-  return chainVersion_;
+uint64_t Transform::VersionAfterChange() const {
+  chainVersion_ = parent_->version();
+  checkedAt_ = clock_;
+  return std::max(pose_->stamp, chainVersion_);
 }
 
 const glm::mat4& Transform::localToWorldMatrix() const {
@@ -227,14 +218,21 @@ const glm::mat4& Transform::localToWorldMatrix() const {
   return world_;
 }
 
-const glm::mat4& Transform::WorldInverse() const {
-  // The version alone decides whether the inverse stands, so that a read of a standing one
-  // looks at nothing of the world matrix.
+// The inverse of translate * rotate * scale is scale^-1 * rotate^T * translate^-1, and the
+// world inverse is that times the parent's: no world matrix is built (a parent whose children
+// are placed in world space while it moves needs only this) and nothing is inverted.
+const glm::mat4& Transform::RecomputeInverse() const {
   const uint64_t v = version();
-  if (inverseAt_ != v) {
-    worldInverse_ = AffineInverse(localToWorldMatrix());
-    inverseAt_ = v;
-  }
+  const TransformPose& pose = *pose_;
+  const glm::mat3 r = glm::mat3_cast(pose.rotation);
+  const glm::vec3 inv = 1.0f / pose.scale;
+  glm::mat4 local;
+  for (int c = 0; c < 3; ++c) local[c] = glm::vec4(r[0][c] * inv.x, r[1][c] * inv.y, r[2][c] * inv.z, 0.0f);
+  local[3] = glm::vec4(-(glm::vec3(local[0]) * pose.position.x + glm::vec3(local[1]) * pose.position.y +
+                         glm::vec3(local[2]) * pose.position.z),
+                       1.0f);
+  worldInverse_ = parent_ ? AffineProduct(local, parent_->WorldInverse()) : local;
+  inverseAt_ = v;
   return worldInverse_;
 }
 
@@ -271,7 +269,6 @@ void Transform::SetPositionAndRotation(glm::vec3 p, glm::quat q) {
 }
 
 glm::vec3 Transform::TransformPoint(glm::vec3 p) const { return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f)); }
-glm::vec3 Transform::InverseTransformPoint(glm::vec3 p) const { return glm::vec3(WorldInverse() * glm::vec4(p, 1.0f)); }
 glm::vec3 Transform::TransformVector(glm::vec3 v) const { return glm::vec3(localToWorldMatrix() * glm::vec4(v, 0.0f)); }
 
 void Transform::Translate(glm::vec3 d, bool relativeToSelf) {
@@ -297,6 +294,7 @@ void Transform::AttachTo(Transform* newParent, int index) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     if (pose_->subtreeWatchers > 0) parent_->AddSubtreeWatchers(-pose_->subtreeWatchers);
+    if (sib.empty()) parent_->pose_->hasChildren = 0;
   }
   parent_ = newParent;
   pose_->parent = newParent;
@@ -305,9 +303,11 @@ void Transform::AttachTo(Transform* newParent, int index) {
     if (index < 0 || index > static_cast<int>(sib.size())) sib.push_back(this);
     else sib.insert(sib.begin() + index, this);
     if (pose_->subtreeWatchers > 0) parent_->AddSubtreeWatchers(pose_->subtreeWatchers);
+    parent_->pose_->hasChildren = 1;
   }
   StructureVersion::Bump();
   Touch();
+  hierarchyAt_ = clock_;  // every chain through this transform changed
   for (const auto& c : gameObject()->components_) c->OnTransformParentChanged();
 }
 

@@ -35,7 +35,7 @@ inline float SinPi(float x) {
 
 namespace engine {
 
-inline void ApplyTrack(const TransformTrack& track, float eased) {
+[[gnu::always_inline]] inline void ApplyTrack(const TransformTrack& track, float eased) {
   using Kind = TransformTrack::Kind;
   using namespace trackwrite;
   const uint32_t slot = track.slot;
@@ -58,7 +58,7 @@ inline void ApplyTrack(const TransformTrack& track, float eased) {
       glm::vec3 p = tweenvalue::Lerp(track.start, track.end, eased);
       if (eased > 0.0f && eased < 1.0f) {
         const float x = eased * static_cast<float>(track.n);
-        const float f = x - std::floor(x);
+        const float f = x - static_cast<float>(static_cast<int64_t>(x));  // x > 0
         p.y += track.a * 4.0f * f * (1.0f - f);
       }
       SetPosition(slot, track.local, track.snapping ? Snap(p) : p);

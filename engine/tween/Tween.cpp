@@ -98,28 +98,31 @@ void Tween::Restore(detail::TweenExtras& extras) {
   else if (extras.driver) extras.driver->Restore();
 }
 
-bool Tween::Advance(double dt, detail::TweenExtras& extras) {
+bool Tween::Advance(double before, double now, detail::TweenExtras& extras) {
   if (!IsActive()) return false;
   if (!TargetAlive()) {
     End(State::Killed);
     return false;
   }
   if (state_ == State::Waiting) {
-    // elapsed_ counts the delay until the start.
+    // The delay counts from the step before the first that reached the tween.
+    if (!Has(kHasOrigin)) {
+      origin_ = before;
+      Set(kHasOrigin, true);
+    }
     const float delay = Links().delay;
-    elapsed_ += dt;
-    if (elapsed_ + kTweenTimeEpsilon < delay) return false;
-    dt = std::max(0.0, elapsed_ - delay);
-    elapsed_ = 0.0;
+    const double waited = now - origin_;
+    if (waited + kTweenTimeEpsilon < delay) return false;
+    origin_ = now - std::max(0.0, waited - delay);
     Start(extras);
   }
-  elapsed_ += dt;
+  const double elapsed = now - origin_;
   const double total = loops_ < 0 ? std::numeric_limits<double>::infinity() : static_cast<double>(duration_) * loops_;
-  if (duration_ <= 0.0f || elapsed_ + kTweenTimeEpsilon >= total) {
+  if (duration_ <= 0.0f || elapsed + kTweenTimeEpsilon >= total) {
     Finish(extras);
     return true;
   }
-  if (Writes()) Apply(EasedAt(elapsed_ / duration_), extras);
+  if (Writes()) Apply(EasedAt(elapsed / duration_), extras);
   return false;
 }
 

@@ -125,6 +125,7 @@ class Tween {
     kHasGuard = 8,   // writes to an object, which must be alive
     kHasDriver = 16,
     kHasExtras = 32,  // a driver or a callback was set: the extras need clearing when it goes
+    kHasOrigin = 64,  // origin_ is set (by the first step that reaches the tween)
   };
 
   // Records are made, copied and moved only by the list.
@@ -138,17 +139,19 @@ class Tween {
   detail::TweenLinks& Links() const;
   TweenCallback& Callback();
   bool TargetAlive() const;
-  // Advances by dt seconds of this tween's clock. Returns true when it completed in this
-  // call, with its final value written; the caller then runs the callback.
-  bool Advance(double dt, detail::TweenExtras& extras);
+  // Brings the tween to `now` on its clock, which read `before` at the previous step.
+  // Returns true when it completed in this call, with its final value written; the caller
+  // then runs the callback.
+  bool Advance(double before, double now, detail::TweenExtras& extras);
   void Start(detail::TweenExtras& extras);
   void Finish(detail::TweenExtras& extras);
-  // The eased progress `legs` loops after the start (finite, far below 2^63).
+  // The eased progress `legs` loops after the start (not negative, finite, far below 2^63:
+  // the whole legs are a truncation).
   float EasedAt(double legs) const {
-    const double leg = std::floor(legs);
+    const double leg = static_cast<double>(static_cast<int64_t>(legs));
     float progress = static_cast<float>(legs - leg);
     // The odd legs of a yoyo run backward.
-    if (loopType_ == LoopType::Yoyo && (static_cast<int64_t>(leg) & 1) != 0) progress = 1.0f - progress;
+    if (loopType_ == LoopType::Yoyo && (static_cast<int64_t>(legs) & 1) != 0) progress = 1.0f - progress;
     return Evaluate(ease_, progress, overshoot_);
   }
   // Every change of state to Completed or Killed goes through here, so that the step knows
@@ -172,8 +175,10 @@ class Tween {
   float overshoot_ = kDefaultBackOvershoot;
   int loops_ = 1;
   float duration_ = 0.0f;  // seconds per loop, or the speed until a speed-based tween starts
-  // Seconds since the start (after the delay); while waiting, seconds of the delay gone by.
-  double elapsed_ = 0.0;
+  // The reading of the tween's clock (engine/tween/TweenList.h) at its start, after the
+  // delay; while waiting, at the step before the first that reached it. A record that only
+  // runs is read by the step, never written.
+  double origin_ = 0.0;
 };
 
 }  // namespace engine

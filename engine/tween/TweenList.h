@@ -4,7 +4,8 @@
 //   records  Tween, one 64-byte line: time state, ease, loops, and for a transform tween its
 //            track (pose slot, start, end). The frame's step reads these in order, one after
 //            another, and for a running transform tween reads nothing else before it writes
-//            the pose by slot.
+//            the pose by slot; it writes no record of a tween that only runs (a tween's time is
+//            the list's clock less the clock's reading at its start).
 //   links    the handles of the objects the tween writes to and is linked to, and the delay:
 //            read when a tween is made, waits, starts, or when some object was freed since
 //            the tweens were last found alive.
@@ -91,6 +92,11 @@ class TweenList {
   void Clear();
 
   static inline uint64_t aliveAt = ~uint64_t{0};
+  // The two clocks tweens run on, in seconds summed over every step: the scaled one and the
+  // unscaled one. A tween keeps the reading at its start, so its own time is a difference
+  // and its record needs no write while it runs.
+  static inline double scaledClock = 0.0;
+  static inline double unscaledClock = 0.0;
   bool inStep = false;
 
  private:

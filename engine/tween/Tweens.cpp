@@ -171,9 +171,9 @@ bool Tweens::SameOwner(const Tween& tween, const Object* target) {
 
 // Everything but a running transform tween part-way through its loops: waiting, starting,
 // completing, drivers and delayed calls, and tweens whose targets must be looked up again.
-void Tweens::StepSlow(Tween& t, TweenExtras& extras, double dt) {
+void Tweens::StepSlow(Tween& t, TweenExtras& extras, double before, double now) {
   try {
-    if (t.Advance(dt, extras) && extras.onComplete) {
+    if (t.Advance(before, now, extras) && extras.onComplete) {
       // Moved out first: the callback may start tweens or kill this one.
       TweenCallback callback = std::move(extras.onComplete);
       callback();
@@ -191,43 +191,40 @@ void Tweens::Step(float scaledDt, float unscaledDt) {
   TweenList& list = TweenList::Get();
   list.inStep = true;
   const uint64_t freesAtStart = Object::FreeCount();
+  const double scaledBefore = TweenList::scaledClock, unscaledBefore = TweenList::unscaledClock;
+  const double scaledNow = TweenList::scaledClock += scaledDt;
+  const double unscaledNow = TweenList::unscaledClock += unscaledDt;
   // Only the tweens that existed when the step began; callbacks may add more (next frame).
   const uint32_t count = list.size();
   // Whether every target is known alive; a callback may free objects, so this is asked again
   // after each call that may run one.
   bool trusted = freesAtStart == TweenList::aliveAt;
-  constexpr uint32_t kAhead = 8;
+  // Far enough ahead for a pose to arrive from memory while the tweens before it run.
+  constexpr uint32_t kAhead = 24;
   for (uint32_t base = 0; base < count; base += TweenList::kPerChunk) {
     // Chunks never move; the list of them may grow under a callback, so it is read per chunk.
     TweenList::Chunk& chunk = list.ChunkAt(base >> TweenList::kShift);
     const uint32_t n = std::min(TweenList::kPerChunk, count - base);
     for (uint32_t j = 0; j < n; ++j) {
-      // The records stream in order; the poses they write are asked for some tweens ahead,
-      // and once a pose has arrived, for a world write under a parent, what it reads of the
-      // parent.
-      if (j + 2 * kAhead < n) {
-        const TransformTrack& ahead = chunk.records[j + 2 * kAhead].track_;
-        if (ahead.kind != TransformTrack::Kind::None) Transform::PrefetchSlot(ahead.slot);
-      }
+      // The records stream in order; the poses they write are asked for some tweens ahead.
       if (j + kAhead < n) {
         const TransformTrack& ahead = chunk.records[j + kAhead].track_;
-        if (ahead.WritesWorld())
-          if (const Transform* parent = Transform::PoseAt(ahead.slot).parent) Transform::PrefetchWorldCache(parent);
+        if (ahead.kind != TransformTrack::Kind::None) Transform::PrefetchSlot(ahead.slot);
       }
       Tween& t = chunk.records[j];
       if (!t.IsActive()) continue;
-      const double dt = t.Has(Tween::kIgnoreTimeScale) ? unscaledDt : scaledDt;
+      const bool unscaled = t.Has(Tween::kIgnoreTimeScale);
+      const double now = unscaled ? unscaledNow : scaledNow;
       // The common case, from the record alone: a transform tween running part-way, its
-      // target known alive.
-      if (t.state_ == Tween::State::Running && t.HasTrack() && trusted && t.duration_ > 0.0f) {
-        const double elapsed = t.elapsed_ + dt;
+      // target known alive (a running tween has a duration: one of none completes as it starts).
+      if (t.state_ == Tween::State::Running && t.HasTrack() && trusted) {
+        const double elapsed = now - t.origin_;
         if (t.loops_ < 0 || elapsed + kTweenTimeEpsilon < static_cast<double>(t.duration_) * t.loops_) {
-          t.elapsed_ = elapsed;
           ApplyTrack(t.track_, t.EasedAt(elapsed / t.duration_));
           continue;
         }
       }
-      StepSlow(t, chunk.extras[j], dt);
+      StepSlow(t, chunk.extras[j], unscaled ? unscaledBefore : scaledBefore, now);
       trusted = Object::FreeCount() == TweenList::aliveAt;
     }
   }
@@ -361,6 +358,5 @@ Tween& Tweens::DOLocalPath(Transform* t, std::vector<glm::vec3> waypoints, float
   if (!t) return Missing("DOLocalPath");
   return Add(std::make_unique<PathDriver>(PositionAccess{t, true}, std::move(waypoints), type, resolution), d, t);
 }
-
 
 }  // namespace engine

@@ -146,7 +146,7 @@ class Tweens {
   friend class Tween;
   static Tween& Missing(const char* what);
   static Tween& AddCall(float delay, bool ignoreTimeScale);
-  static void StepSlow(Tween& t, detail::TweenExtras& extras, double dt);
+  static void StepSlow(Tween& t, detail::TweenExtras& extras, double before, double now);
   static bool SameOwner(const Tween& tween, const Object* target);
 };
 
