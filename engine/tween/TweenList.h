@@ -25,9 +25,16 @@
 //
 // Ended tweens stay in place until the end of the step (so callbacks may kill, start and
 // look up tweens while it runs); then the live ones are moved down over them, keeping their
-// order. A Tween& is therefore valid until the tween ends; a TweenHandle stays valid after.
-// A chunk is aligned to its own size, so a record finds its chunk, and its place, from its
-// address alone.
+// order. So a Tween& is for configuring the tween now - a later tween's record moves once an
+// earlier one has ended - and a TweenHandle (an id, found by bisection) reaches it in any
+// later frame. A chunk is aligned to its own size, so a record finds its chunk, and its
+// place, from its address alone: configuring a tween needs no look-up either.
+//
+// The frame's step, per record: skip it if ended; if it is a running transform tween and
+// every target is known alive, take its time from the clock, ease it and write the pose by
+// slot (engine/tween/TransformTrackApply.h) - the whole work of a frame of 64,000 tweens;
+// anything else (waiting, starting with the capture of the start value, completing with its
+// callback, drivers, delayed calls, targets to look up again) goes the general way.
 #include <cstdint>
 #include <memory>
 #include <vector>
