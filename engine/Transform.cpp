@@ -228,9 +228,9 @@ const glm::mat4& Transform::RecomputeInverse() const {
   const glm::vec3 inv = 1.0f / pose.scale;
   glm::mat4 local;
   for (int c = 0; c < 3; ++c) local[c] = glm::vec4(r[0][c] * inv.x, r[1][c] * inv.y, r[2][c] * inv.z, 0.0f);
-  local[3] = glm::vec4(-(glm::vec3(local[0]) * pose.position.x + glm::vec3(local[1]) * pose.position.y +
-                         glm::vec3(local[2]) * pose.position.z),
-                       1.0f);
+  local[3] = glm::vec4(
+      -(glm::vec3(local[0]) * pose.position.x + glm::vec3(local[1]) * pose.position.y + glm::vec3(local[2]) * pose.position.z),
+      1.0f);
   worldInverse_ = parent_ ? AffineProduct(local, parent_->WorldInverse()) : local;
   inverseAt_ = v;
   return worldInverse_;
