@@ -142,6 +142,7 @@ PoseTable& Poses() {
 }
 }  // namespace
 
+// NOLINTNEXTLINE(misc-new-delete-overloads): the sized delete below is the class's usual delete
 void* Transform::operator new(std::size_t size) {
 #ifndef ENGINE_TRANSFORM_PLAIN_ALLOC
   if (size == sizeof(Transform)) return Blocks().Take();

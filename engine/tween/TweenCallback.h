@@ -37,7 +37,7 @@ class TweenCallback {
     Reset();
     if constexpr (std::is_constructible_v<bool, const Fn&>)
       if (!static_cast<bool>(f)) return;
-    if constexpr (sizeof(Fn) <= kInline && alignof(Fn) <= kAlign && std::is_nothrow_move_constructible_v<Fn>) {
+    if constexpr (FitsInline<Fn>()) {
       ::new (static_cast<void*>(buf_)) Fn(std::forward<F>(f));
       ops_ = &InlineOps<Fn>::kOps;
     } else {
@@ -63,6 +63,12 @@ class TweenCallback {
  private:
   static constexpr std::size_t kInline = 48;
   static constexpr std::size_t kAlign = alignof(std::max_align_t);
+  template <class Fn>
+  static constexpr bool FitsInline() {
+    if (sizeof(Fn) > kInline) return false;
+    if (alignof(Fn) > kAlign) return false;
+    return std::is_nothrow_move_constructible_v<Fn>;
+  }
   struct Ops {
     void (*call)(unsigned char* buf);
     void (*relocate)(unsigned char* to, unsigned char* from);  // move-construct, destroy the source
