@@ -21,6 +21,15 @@ Transform*& OwnerAt(uint32_t slot) {
 }  // namespace
 
 namespace {
+// World matrices are products of translations, rotations and scales: their last row is
+// (0, 0, 0, 1), so products need only the upper 3x4 part.
+glm::mat4 AffineProduct(const glm::mat4& a, const glm::mat4& b) {
+  glm::mat4 m;
+  for (int c = 0; c < 3; ++c) m[c] = a[0] * b[c].x + a[1] * b[c].y + a[2] * b[c].z;
+  m[3] = a[0] * b[3].x + a[1] * b[3].y + a[2] * b[3].z + a[3];
+  return m;
+}
+
 constexpr float kDeg = 3.14159265358979323846f / 180.0f;
 
 float Wrap360(float deg) {
@@ -133,6 +142,7 @@ PoseTable& Poses() {
 }
 }  // namespace
 
+// NOLINTNEXTLINE(misc-new-delete-overloads): the sized delete below is the class's usual delete
 void* Transform::operator new(std::size_t size) {
 #ifndef ENGINE_TRANSFORM_PLAIN_ALLOC
   if (size == sizeof(Transform)) return Blocks().Take();
@@ -151,7 +161,7 @@ void Transform::operator delete(void* p, [[maybe_unused]] std::size_t size) {
   ::operator delete(p, std::align_val_t{alignof(Transform)});
 }
 
-Transform::Transform() : slot_(Poses().Take()), ownHandle_(Handle()) {
+Transform::Transform() : pose_(nullptr), slot_(Poses().Take()), ownHandle_(Handle()) {
   pose_ = &PoseAt(slot_);
   *pose_ = TransformPose{};
   pose_->stamp = clock_;
@@ -188,33 +198,42 @@ void Transform::RemoveWatcher() {
   AddSubtreeWatchers(-1);
 }
 
-uint64_t Transform::version() const {
-  if (checkedAt_ != clock_) {
-    const uint64_t stamp = pose_->stamp;
-    chainVersion_ = parent_ ? std::max(stamp, parent_->version()) : stamp;
-    checkedAt_ = clock_;
-  }
-  return chainVersion_;
+uint64_t Transform::VersionAfterChange() const {
+  chainVersion_ = parent_->version();
+  checkedAt_ = clock_;
+  return std::max(pose_->stamp, chainVersion_);
 }
 
 const glm::mat4& Transform::localToWorldMatrix() const {
   const uint64_t v = version();
   if (worldAt_ != v) {
     const TransformPose& pose = *pose_;
-    glm::mat4 local =
-        glm::translate(glm::mat4(1.0f), pose.position) * glm::mat4_cast(pose.rotation) * glm::scale(glm::mat4(1.0f), pose.scale);
-    world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    // translate * rotate * scale, built directly: the rotation's columns scaled, the
+    // position as the last column.
+    const glm::mat3 r = glm::mat3_cast(pose.rotation);
+    glm::mat4 local(glm::vec4(r[0] * pose.scale.x, 0.0f), glm::vec4(r[1] * pose.scale.y, 0.0f),
+                    glm::vec4(r[2] * pose.scale.z, 0.0f), glm::vec4(pose.position, 1.0f));
+    world_ = parent_ ? AffineProduct(parent_->localToWorldMatrix(), local) : local;
     worldAt_ = v;
   }
   return world_;
 }
 
-const glm::mat4& Transform::WorldInverse() const {
-  const glm::mat4& world = localToWorldMatrix();
-  if (inverseAt_ != worldAt_) {
-    worldInverse_ = glm::inverse(world);
-    inverseAt_ = worldAt_;
-  }
+// The inverse of translate * rotate * scale is scale^-1 * rotate^T * translate^-1, and the
+// world inverse is that times the parent's: no world matrix is built (a parent whose children
+// are placed in world space while it moves needs only this) and nothing is inverted.
+const glm::mat4& Transform::RecomputeInverse() const {
+  const uint64_t v = version();
+  const TransformPose& pose = *pose_;
+  const glm::mat3 r = glm::mat3_cast(pose.rotation);
+  const glm::vec3 inv = 1.0f / pose.scale;
+  glm::mat4 local;
+  for (int c = 0; c < 3; ++c) local[c] = glm::vec4(r[0][c] * inv.x, r[1][c] * inv.y, r[2][c] * inv.z, 0.0f);
+  local[3] = glm::vec4(
+      -(glm::vec3(local[0]) * pose.position.x + glm::vec3(local[1]) * pose.position.y + glm::vec3(local[2]) * pose.position.z),
+      1.0f);
+  worldInverse_ = parent_ ? AffineProduct(local, parent_->WorldInverse()) : local;
+  inverseAt_ = v;
   return worldInverse_;
 }
 
@@ -251,7 +270,6 @@ void Transform::SetPositionAndRotation(glm::vec3 p, glm::quat q) {
 }
 
 glm::vec3 Transform::TransformPoint(glm::vec3 p) const { return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f)); }
-glm::vec3 Transform::InverseTransformPoint(glm::vec3 p) const { return glm::vec3(WorldInverse() * glm::vec4(p, 1.0f)); }
 glm::vec3 Transform::TransformVector(glm::vec3 v) const { return glm::vec3(localToWorldMatrix() * glm::vec4(v, 0.0f)); }
 
 void Transform::Translate(glm::vec3 d, bool relativeToSelf) {
@@ -277,6 +295,7 @@ void Transform::AttachTo(Transform* newParent, int index) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     if (pose_->subtreeWatchers > 0) parent_->AddSubtreeWatchers(-pose_->subtreeWatchers);
+    if (sib.empty()) parent_->pose_->hasChildren = 0;
   }
   parent_ = newParent;
   pose_->parent = newParent;
@@ -285,9 +304,11 @@ void Transform::AttachTo(Transform* newParent, int index) {
     if (index < 0 || index > static_cast<int>(sib.size())) sib.push_back(this);
     else sib.insert(sib.begin() + index, this);
     if (pose_->subtreeWatchers > 0) parent_->AddSubtreeWatchers(pose_->subtreeWatchers);
+    parent_->pose_->hasChildren = 1;
   }
   StructureVersion::Bump();
   Touch();
+  hierarchyAt_ = clock_;  // every chain through this transform changed
   for (const auto& c : gameObject()->components_) c->OnTransformParentChanged();
 }
 

@@ -20,9 +20,10 @@
 // version of a transform is the largest stamp on its parent chain (so it changes whenever its
 // world pose may have), and the world matrix, world rotation and inverse are cached in the
 // Transform with the version they were computed for and recomputed on read when it differs,
-// parents first. Each cache also remembers the clock value at which its chain was last
-// checked, so while nothing is written anywhere (the physics sync, rendering) a read is one
-// compare, and siblings share their parent's check. A consumer (physics, renderer, canvases)
+// parents first. The version of the parent chain is cached too, with the clock's reading when
+// it was found; it stands until a transform that may have children is written or a parent
+// changes (hierarchyAt_), so writes to leaves - most writes: buttons, tweened objects - leave
+// every chain's check standing, and a transform's version is its own stamp against that. A consumer (physics, renderer, canvases)
 // keeps the version it last saw and compares; it is never notified per descendant.
 //
 // Physics needs to know which of its colliders moved without polling them all: a pose counts
@@ -41,8 +42,8 @@
 
 namespace engine {
 
-glm::quat QuatFromEuler(glm::vec3 eulerDegrees);   // q = yaw(y) * pitch(x) * roll(z)
-glm::vec3 EulerFromQuat(const glm::quat& q);       // x in 0..360 (from [-90, 90]), y, z in 0..360
+glm::quat QuatFromEuler(glm::vec3 eulerDegrees);  // q = yaw(y) * pitch(x) * roll(z)
+glm::vec3 EulerFromQuat(const glm::quat& q);  // x in 0..360 (from [-90, 90]), y, z in 0..360
 
 class Transform;
 
@@ -53,7 +54,9 @@ struct alignas(64) TransformPose {
   glm::vec3 scale{1.0f};
   uint64_t stamp = 0;
   int subtreeWatchers = 0;  // own ones included
-  int movedIndex = -1;      // position in the moved list, or -1
+  int movedIndex : 31 = -1;  // position in the moved list, or -1
+  // Set while the transform may have children: a write to it may move other transforms.
+  unsigned hasChildren : 1 = 0;
   // The transform's parent (a copy of Transform::parent()): a world write needs the parent's
   // inverse, not the transform itself.
   Transform* parent = nullptr;
@@ -129,7 +132,7 @@ class Transform final : public Component {
   const glm::mat4& localToWorldMatrix() const;
   glm::mat4 worldToLocalMatrix() const;
   glm::vec3 TransformPoint(glm::vec3 p) const;
-  glm::vec3 InverseTransformPoint(glm::vec3 p) const;
+  glm::vec3 InverseTransformPoint(glm::vec3 p) const { return glm::vec3(WorldInverse() * glm::vec4(p, 1.0f)); }
   glm::vec3 TransformDirection(glm::vec3 d) const { return WorldRotation() * d; }
   glm::vec3 InverseTransformDirection(glm::vec3 d) const { return glm::inverse(WorldRotation()) * d; }
   glm::vec3 TransformVector(glm::vec3 v) const;
@@ -157,7 +160,12 @@ class Transform final : public Component {
 
   // Changes whenever this transform's world pose may have changed (its own pose, a parent's,
   // or its parent itself); never goes back.
-  uint64_t version() const;
+  uint64_t version() const {
+    const uint64_t stamp = pose_->stamp;
+    if (!parent_) return stamp;
+    if (checkedAt_ < hierarchyAt_) return VersionAfterChange();
+    return stamp > chainVersion_ ? stamp : chainVersion_;
+  }
   // Changes whenever this transform's own local pose or parent changes.
   uint64_t localVersion() const { return pose_->stamp; }
 
@@ -209,38 +217,59 @@ class Transform final : public Component {
   friend class SceneManager;
   friend struct SceneAccess;
   static void Touch(TransformPose& pose, uint32_t slot) {
-    pose.stamp = ++clock_;
+    const uint64_t stamp = ++clock_;
+    pose.stamp = stamp;
+    if (pose.hasChildren) hierarchyAt_ = stamp;
     if (pose.subtreeWatchers > 0 && pose.movedIndex < 0) MarkMoved(pose, slot);
   }
   static void MarkMoved(TransformPose& pose, uint32_t slot);
-  void Touch() { Touch(*pose_, slot_); }
+  // The slot only when the move is reported: it lies in another line of the object.
+  void Touch() {
+    TransformPose& pose = *pose_;
+    const uint64_t stamp = ++clock_;
+    pose.stamp = stamp;
+    if (pose.hasChildren) hierarchyAt_ = stamp;
+    if (pose.subtreeWatchers > 0 && pose.movedIndex < 0) MarkMoved(pose, slot_);
+  }
   void AttachTo(Transform* newParent, int index = -1);
   void AddSubtreeWatchers(int delta);
   template <class Fn>
   void VisitWatched(Fn& fn);
   const glm::quat& WorldRotation() const;
-  const glm::mat4& WorldInverse() const;
+  // Inline while the inverse stands: every world write under this transform reads it.
+  const glm::mat4& WorldInverse() const {
+    if (inverseAt_ == version()) return worldInverse_;
+    return RecomputeInverse();
+  }
+  const glm::mat4& RecomputeInverse() const;
+  uint64_t VersionAfterChange() const;
 
   static inline uint64_t clock_ = 1;  // stamps of every transform come from here
+  // The clock's reading at the last write to a transform that may have children, or at the
+  // last change of a parent: the parent chains' versions still stand if checked since.
+  static inline uint64_t hierarchyAt_ = 1;
   static inline std::vector<Transform*> moved_;
 
+  // What a world write under this transform reads of it when its inverse stands - the
+  // chain's version and the inverse's - lies in one line, and the inverse in the next.
   TransformPose* pose_;  // PoseAt(slot_), kept for the getters and setters
-  uint32_t slot_;
-  int ownWatchers_ = 0;
-  ObjectHandle ownHandle_;         // Handle()
-  ObjectHandle gameObjectHandle_;  // set by the GameObject that owns this transform
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
-  // The chain's version, valid while the clock still reads checkedAt_.
+  // The parent chain's version (the parent's version()), valid while no write to a
+  // transform with children nor a change of parent came after checkedAt_.
   mutable uint64_t chainVersion_ = 0;
   mutable uint64_t checkedAt_ = 0;
-  mutable uint64_t worldAt_ = 0;     // the version world_ was computed for
-  mutable uint64_t inverseAt_ = 0;   // ... worldInverse_
+  mutable uint64_t inverseAt_ = 0;  // the version worldInverse_ was computed for
+  mutable uint64_t worldAt_ = 0;  // ... world_
   mutable uint64_t rotationAt_ = 0;  // ... worldRotation_
-  mutable glm::mat4 world_{1.0f};
+  uint32_t slot_;
+  int ownWatchers_ = 0;
+  ObjectHandle ownHandle_;  // Handle()
+  ObjectHandle gameObjectHandle_;  // set by the GameObject that owns this transform
+  std::vector<Transform*> children_;
   // The inverse of world_, kept while the pose stands: children placed in world space and
   // objects given back to a pool each need it, often several in one frame.
-  mutable glm::mat4 worldInverse_{1.0f};
+  alignas(64) mutable glm::mat4 worldInverse_{1.0f};
+  mutable glm::mat4 world_{1.0f};
   mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 

@@ -1,9 +1,11 @@
 #pragma once
 // Easing curves on normalised time t in [0, 1]. Every curve maps 0 to 0 and 1 to 1 exactly,
 // so a tween's last frame lands on its end value without rounding drift.
+#include <cstdint>
+
 namespace engine {
 
-enum class Ease {
+enum class Ease : uint8_t {
   Linear,
   InQuad,
   OutQuad,    // the default ease of tweens that set none

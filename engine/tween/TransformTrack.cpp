@@ -6,21 +6,15 @@
 #include <numbers>
 
 #include "engine/Transform.h"
+#include "engine/tween/TransformTrackApply.h"
 #include "engine/tween/TweenValue.h"
 
 namespace engine {
 namespace {
 
-glm::vec3 Snap(glm::vec3 v) { return {std::round(v.x), std::round(v.y), std::round(v.z)}; }
-
-glm::vec3 GetPosition(uint32_t slot, bool local) {
-  return local ? Transform::PoseAt(slot).position : Transform::PositionOf(slot);
-}
-
-void SetPosition(uint32_t slot, bool local, glm::vec3 p) {
-  if (local) Transform::WriteLocalPosition(slot, p);
-  else Transform::WritePosition(slot, p);
-}
+using trackwrite::GetPosition;
+using trackwrite::SetPosition;
+using trackwrite::Snap;
 
 TransformTrack Base(TransformTrack::Kind kind, const Transform* t) {
   TransformTrack track;
@@ -85,52 +79,7 @@ void TransformTrack::Begin() {
   }
 }
 
-void TransformTrack::Apply(float eased) {
-  switch (kind) {
-    case Kind::Move: {
-      const glm::vec3 p = tweenvalue::Lerp(start, end, eased);
-      SetPosition(slot, local, snapping ? Snap(p) : p);
-      break;
-    }
-    case Kind::MoveAxis: {
-      const float v = tweenvalue::Lerp(start.x, end.x, eased);
-      glm::vec3 p = GetPosition(slot, local);
-      p[axis] = snapping ? std::round(v) : v;
-      SetPosition(slot, local, p);
-      break;
-    }
-    case Kind::Jump: {
-      // Straight from start to end along the ease, plus hops on y: h * 4f(1 - f) with f the
-      // progress within the current hop.
-      glm::vec3 p = tweenvalue::Lerp(start, end, eased);
-      if (eased > 0.0f && eased < 1.0f) {
-        const float x = eased * static_cast<float>(n);
-        const float f = x - std::floor(x);
-        p.y += a * 4.0f * f * (1.0f - f);
-      }
-      SetPosition(slot, local, snapping ? Snap(p) : p);
-      break;
-    }
-    case Kind::Scale: Transform::WriteLocalScale(slot, tweenvalue::Lerp(start, end, eased)); break;
-    case Kind::Punch: {
-      // n half-swings; swing j goes out to amplitude (1 - j / n) and back, forward swings
-      // towards +punch, backward ones scaled by the elasticity. Ends exactly at the start.
-      glm::vec3 v = start;
-      if (eased > 0.0f && eased < 1.0f) {
-        const float x = eased * static_cast<float>(n);
-        const int j = static_cast<int>(x);
-        const float within = x - static_cast<float>(j);
-        float amplitude = 1.0f - static_cast<float>(j) / static_cast<float>(n);
-        if (j % 2 == 1) amplitude *= -a;
-        v = start + end * (amplitude * std::sin(std::numbers::pi_v<float> * within));
-      }
-      if (local) Transform::WriteLocalPosition(slot, v);
-      else Transform::WriteLocalScale(slot, v);
-      break;
-    }
-    case Kind::None: break;
-  }
-}
+void TransformTrack::Apply(float eased) { ApplyTrack(*this, eased); }
 
 void TransformTrack::Restore() {
   switch (kind) {

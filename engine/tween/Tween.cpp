@@ -5,27 +5,16 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/tween/TransformTrackApply.h"
+#include "engine/tween/TweenList.h"
 #include "engine/tween/Tweens.h"
 
 namespace engine {
-namespace {
 
-// Frame times are floats summed in doubles; a tween due at 0.1 s must not slip a frame
-// because twenty 0.02 s steps add up to 0.09999999.
-constexpr double kTimeEpsilon = 1e-5;
-
-}  // namespace
-
-Tween::Tween(uint64_t id, std::unique_ptr<TweenDriver> driver, float duration)
-    : ease_(Tweens::defaultEase), duration_(duration), driver_(std::move(driver)), id_(id) {}
-
-Tween::Tween(uint64_t id, const TransformTrack& track, float duration)
-    : ease_(Tweens::defaultEase), duration_(duration), track_(track), id_(id) {}
-
-Tween::~Tween() = default;
+using detail::TweenList;
 
 Tween& Tween::SetDelay(float seconds) {
-  delay_ = seconds > 0.0f ? seconds : 0.0f;
+  Links().delay = seconds > 0.0f ? seconds : 0.0f;
   return *this;
 }
 
@@ -47,110 +36,127 @@ Tween& Tween::SetLoops(int loops, LoopType type) {
 }
 
 Tween& Tween::SetSpeedBased(bool speedBased) {
-  speedBased_ = speedBased;
+  Set(kSpeedBased, speedBased);
   return *this;
 }
 
 Tween& Tween::SetUpdate(bool ignoreTimeScale) {
-  ignoreTimeScale_ = ignoreTimeScale;
+  Set(kIgnoreTimeScale, ignoreTimeScale);
   return *this;
 }
 
 Tween& Tween::SetTarget(const Object* target) {
-  hasTarget_ = target != nullptr;
-  target_ = target ? target->Handle() : ObjectHandle{};
-  owner_ = target_;
-  if (auto* c = detail::CachedCast<const Component>(target); c && c->gameObject()) owner_ = c->gameObject()->Handle();
+  detail::TweenLinks& l = Links();
+  Set(kHasTarget, target != nullptr);
+  l.target = target ? target->Handle() : ObjectHandle{};
+  l.owner = l.target;
+  if (auto* c = detail::CachedCast<const Component>(target); c && c->gameObject()) l.owner = c->gameObject()->Handle();
   return *this;
 }
 
-Tween& Tween::OnComplete(std::function<void()> callback) {
-  onComplete_ = std::move(callback);
-  return *this;
+uint32_t Tween::Index() const {
+  const TweenList::Chunk& c = TweenList::ChunkOf(this);
+  return c.number * TweenList::kPerChunk + TweenList::PlaceIn(c, this);
+}
+
+detail::TweenLinks& Tween::Links() const {
+  TweenList::Chunk& c = TweenList::ChunkOf(this);
+  return c.links[TweenList::PlaceIn(c, this)];
+}
+
+TweenCallback& Tween::Callback() {
+  TweenList::Chunk& c = TweenList::ChunkOf(this);
+  return c.extras[TweenList::PlaceIn(c, this)].onComplete;
+}
+
+float Tween::Delay() const { return Links().delay; }
+
+TweenHandle Tween::Handle() const {
+  const TweenList::Chunk& c = TweenList::ChunkOf(this);
+  return TweenHandle(c.ids[TweenList::PlaceIn(c, this)]);
 }
 
 void Tween::Kill() {
   if (IsActive()) End(State::Killed);
 }
 
-bool Tween::ResolveTargets(uint64_t frees) const {
-  const bool alive = (!hasGuard_ || Object::Resolve(guard_)) && (!hasTarget_ || Object::Resolve(target_));
-  if (alive) aliveAt_ = frees;
-  return alive;
+bool Tween::TargetAlive() const {
+  if (Object::FreeCount() == TweenList::aliveAt) return true;
+  const detail::TweenLinks& l = Links();
+  if (Has(kHasGuard) && !Object::Resolve(l.guard)) return false;
+  // A transform tween's target is what it writes: one look-up.
+  return !Has(kHasTarget) || (Has(kHasGuard) && l.target == l.guard) || Object::Resolve(l.target);
 }
 
-void Tween::Apply(float eased) {
-  if (track_.kind != TransformTrack::Kind::None) track_.Apply(eased);
-  else if (driver_) driver_->Apply(eased);
+void Tween::Apply(float eased, detail::TweenExtras& extras) {
+  if (HasTrack()) ApplyTrack(track_, eased);
+  else if (extras.driver) extras.driver->Apply(eased);
 }
 
-void Tween::Restore() {
-  if (track_.kind != TransformTrack::Kind::None) track_.Restore();
-  else if (driver_) driver_->Restore();
+void Tween::Restore(detail::TweenExtras& extras) {
+  if (HasTrack()) track_.Restore();
+  else if (extras.driver) extras.driver->Restore();
 }
 
-bool Tween::Advance(double dt) {
+bool Tween::Advance(double before, double now, detail::TweenExtras& extras) {
   if (!IsActive()) return false;
   if (!TargetAlive()) {
     End(State::Killed);
     return false;
   }
   if (state_ == State::Waiting) {
-    delayElapsed_ += dt;
-    if (delayElapsed_ + kTimeEpsilon < delay_) return false;
-    dt = std::max(0.0, delayElapsed_ - delay_);
-    Start();
+    // The delay counts from the step before the first that reached the tween.
+    if (!Has(kHasOrigin)) {
+      origin_ = before;
+      Set(kHasOrigin, true);
+    }
+    const float delay = Links().delay;
+    const double waited = now - origin_;
+    if (waited + kTweenTimeEpsilon < delay) return false;
+    origin_ = now - std::max(0.0, waited - delay);
+    Start(extras);
   }
-  elapsed_ += dt;
-  const double total = loops_ < 0 ? std::numeric_limits<double>::infinity() : duration_ * loops_;
-  if (duration_ <= 0.0 || elapsed_ + kTimeEpsilon >= total) {
-    Finish();
+  const double elapsed = now - origin_;
+  const double total = loops_ < 0 ? std::numeric_limits<double>::infinity() : static_cast<double>(duration_) * loops_;
+  if (duration_ <= 0.0f || elapsed + kTweenTimeEpsilon >= total) {
+    Finish(extras);
     return true;
   }
-  WriteAt(elapsed_ / duration_);
+  if (Writes()) Apply(EasedAt(elapsed / duration_), extras);
   return false;
 }
 
-void Tween::Start() {
+void Tween::Start(detail::TweenExtras& extras) {
   state_ = State::Running;
   if (!Writes()) {
-    if (speedBased_) duration_ = 0.0;
+    if (Has(kSpeedBased)) duration_ = 0.0f;
     return;
   }
-  const bool track = track_.kind != TransformTrack::Kind::None;
+  const bool track = HasTrack();
   if (track) track_.Begin();
-  else driver_->Begin();
-  if (speedBased_) {
+  else extras.driver->Begin();
+  if (Has(kSpeedBased)) {
     // Speed 0 or a distance of 0 would never arrive: such a tween completes at once.
     const double speed = duration_;
-    if (auto distance = track ? track_.Distance() : driver_->Distance())
-      duration_ = speed > 0.0 && *distance > 0.0f ? *distance / speed : 0.0;
+    if (auto distance = track ? track_.Distance() : extras.driver->Distance())
+      duration_ = speed > 0.0 && *distance > 0.0f ? static_cast<float>(*distance / speed) : 0.0f;
   }
 }
 
-void Tween::WriteAt(double legs) {
-  if (!Writes()) return;
-  const double leg = std::floor(legs);
-  float progress = static_cast<float>(legs - leg);
-  // The odd legs of a yoyo run backward (legs is finite and far below 2^63 here).
-  if (loopType_ == LoopType::Yoyo && (static_cast<int64_t>(leg) & 1) != 0) progress = 1.0f - progress;
-  Apply(Evaluate(ease_, progress, overshoot_));
-}
-
-void Tween::Finish() {
+void Tween::Finish(detail::TweenExtras& extras) {
   // An even number of yoyo legs ends back at the start.
   const bool atStart = loopType_ == LoopType::Yoyo && loops_ > 0 && loops_ % 2 == 0;
-  if (Writes()) Apply(Evaluate(ease_, atStart ? 0.0f : 1.0f, overshoot_));
+  if (Writes()) Apply(Evaluate(ease_, atStart ? 0.0f : 1.0f, overshoot_), extras);
   End(State::Completed);
 }
 
 bool TweenHandle::IsActive() const {
-  const Tween* t = Tweens::Find(id_);
+  const Tween* t = TweenList::Get().Find(id_);
   return t && t->IsActive() && t->TargetAlive();
 }
 
 void TweenHandle::Kill() const {
-  if (Tween* t = Tweens::Find(id_)) t->Kill();
+  if (Tween* t = TweenList::Get().Find(id_)) t->Kill();
 }
 
 }  // namespace engine

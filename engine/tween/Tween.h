@@ -1,35 +1,51 @@
 #pragma once
 // One running tween or delayed call.
 //
-// A tween owns a driver that knows one property: it captures the start value when the tween
-// starts (after its delay, never earlier, so a tween still waiting holds no start value),
-// writes the value for an eased progress, and can put the start value back (rewind).
-// The tween itself only keeps time: delay, duration (or speed), loops, ease, clock.
-//
-// Moves, jumps, scales and punches of a transform need no driver: the tween holds a
+// A tween of a transform's position or scale (move, jump, scale, punch) holds a
 // TransformTrack and writes the transform's pose by slot (engine/tween/TransformTrack.h).
+// Any other property has a driver that captures the start value when the tween starts
+// (after its delay, never earlier, so a tween still waiting holds no start value), writes the
+// value for an eased progress, and can put the start value back (rewind).
+//
+// A Tween is the record the frame's step reads, one cache line: time state and track, in one
+// array of records in creation order (engine/tween/TweenList.h). What the step needs only now
+// and then - identity, the handles of its objects, the delay, the driver, the callback - sits
+// in arrays beside it, at the same place.
 //
 // Targets are held by handle, never by pointer: before every start, write and callback the
 // target is known alive, and a tween whose target is gone ends silently (no callback, nothing
-// touched). A handle is only resolved again once some object has been freed since it was last
-// found alive (Object::FreeCount), since until then nothing alive can have gone. Tweens are owned by Tweens; the reference a
-// factory returns is for configuring the tween now; keep a TweenHandle to reach it in a later frame.
+// touched). The handles are only resolved again once some object has been freed since the
+// tweens were last found alive (Object::FreeCount), since until then nothing alive can have
+// gone. Tweens are
+// owned by Tweens; the reference a factory returns is for configuring the tween now; keep a
+// TweenHandle to reach it in a later frame.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "engine/Object.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TransformTrack.h"
 #include "engine/tween/TweenAlloc.h"
+#include "engine/tween/TweenCallback.h"
 
 namespace engine {
 
 class Transform;
+namespace detail {
+class TweenList;
+struct TweenLinks;
+struct TweenExtras;
+}  // namespace detail
 
-enum class LoopType {
+// Frame times are floats summed in doubles; a tween due at 0.1 s must not slip a frame
+// because twenty 0.02 s steps add up to 0.09999999.
+inline constexpr double kTweenTimeEpsilon = 1e-5;
+
+enum class LoopType : uint8_t {
   Restart,  // every loop runs start -> end again
   Yoyo,     // forward, backward, forward, ... each leg with the ease
 };
@@ -63,13 +79,6 @@ class TweenHandle {
 
 class Tween {
  public:
-  Tween(const Tween&) = delete;
-  Tween& operator=(const Tween&) = delete;
-  ~Tween();
-  // NOLINTNEXTLINE(misc-new-delete-overloads): a member sized delete is the class's usual delete
-  static void* operator new(std::size_t size) { return tweenalloc::Allocate(size); }
-  static void operator delete(void* p, std::size_t size) { tweenalloc::Free(p, size); }
-
   // Configuration; all return the tween so calls chain. Set before the tween starts.
   Tween& SetDelay(float seconds);
   Tween& SetEase(Ease ease);
@@ -85,38 +94,66 @@ class Tween {
   // Tweens::Kill / Rewind of the object (or of its GameObject) reach it. A tween also ends
   // with the object it animates, whatever it is linked to.
   Tween& SetTarget(const Object* target);
-  Tween& OnComplete(std::function<void()> callback);
+  // Any callable taking no arguments (an empty std::function sets none).
+  template <class F>
+  Tween& OnComplete(F&& callback) {
+    Set(kHasExtras, true);
+    Callback().Set(std::forward<F>(callback));
+    return *this;
+  }
 
   void Kill();
 
   bool IsActive() const { return state_ == State::Waiting || state_ == State::Running; }
   bool IsStarted() const { return state_ == State::Running || state_ == State::Completed; }
   bool IsComplete() const { return state_ == State::Completed; }
-  float Delay() const { return delay_; }
+  float Delay() const;
   // Seconds per loop; for a speed-based tween, known once it has started.
-  float Duration() const { return speedBased_ && !IsStarted() ? 0.0f : static_cast<float>(duration_); }
-  bool ignoreTimeScale() const { return ignoreTimeScale_; }
-  TweenHandle Handle() const { return TweenHandle(id_); }
+  float Duration() const { return Has(kSpeedBased) && !IsStarted() ? 0.0f : duration_; }
+  bool ignoreTimeScale() const { return Has(kIgnoreTimeScale); }
+  TweenHandle Handle() const;
 
  private:
   friend class Tweens;
   friend class TweenHandle;
-  enum class State { Waiting, Running, Completed, Killed };
+  friend class detail::TweenList;
+  enum class State : uint8_t { Waiting, Running, Completed, Killed };
+  enum Flag : uint8_t {
+    kSpeedBased = 1,
+    kIgnoreTimeScale = 2,
+    kHasTarget = 4,  // linked to an object (SetTarget, or the factory's target)
+    kHasGuard = 8,   // writes to an object, which must be alive
+    kHasDriver = 16,
+    kHasExtras = 32,  // a driver or a callback was set: the extras need clearing when it goes
+    kHasOrigin = 64,  // origin_ is set (by the first step that reaches the tween)
+  };
 
-  Tween(uint64_t id, std::unique_ptr<TweenDriver> driver, float duration);
-  Tween(uint64_t id, const TransformTrack& track, float duration);
-  bool TargetAlive() const {
-    const uint64_t frees = Object::FreeCount();
-    if (aliveAt_ == frees) return true;
-    return ResolveTargets(frees);
+  // Records are made, copied and moved only by the list.
+  Tween() = default;
+  Tween(const Tween&) = default;
+  Tween& operator=(const Tween&) = default;
+
+  bool Has(Flag f) const { return (flags_ & f) != 0; }
+  void Set(Flag f, bool on) { flags_ = static_cast<uint8_t>(on ? flags_ | f : flags_ & ~f); }
+  uint32_t Index() const;
+  detail::TweenLinks& Links() const;
+  TweenCallback& Callback();
+  bool TargetAlive() const;
+  // Brings the tween to `now` on its clock, which read `before` at the previous step.
+  // Returns true when it completed in this call, with its final value written; the caller
+  // then runs the callback.
+  bool Advance(double before, double now, detail::TweenExtras& extras);
+  void Start(detail::TweenExtras& extras);
+  void Finish(detail::TweenExtras& extras);
+  // The eased progress `legs` loops after the start (not negative, finite, far below 2^63:
+  // the whole legs are a truncation).
+  float EasedAt(double legs) const {
+    const double leg = static_cast<double>(static_cast<int64_t>(legs));
+    float progress = static_cast<float>(legs - leg);
+    // The odd legs of a yoyo run backward.
+    if (loopType_ == LoopType::Yoyo && (static_cast<int64_t>(legs) & 1) != 0) progress = 1.0f - progress;
+    return Evaluate(ease_, progress, overshoot_);
   }
-  bool ResolveTargets(uint64_t frees) const;
-  // Advances by dt seconds of this tween's clock. Returns true when it completed in this
-  // call, with its final value written; the caller then runs the callback.
-  bool Advance(double dt);
-  void Start();
-  void Finish();
-  void WriteAt(double legs);
   // Every change of state to Completed or Killed goes through here, so that the step knows
   // whether it has ended tweens to remove.
   void End(State s) {
@@ -124,35 +161,24 @@ class Tween {
     state_ = s;
   }
   static inline uint64_t ended_ = 0;  // tweens ended since the step last removed them
-  void Apply(float eased);
-  void Restore();
-  bool Writes() const { return track_.kind != TransformTrack::Kind::None || driver_; }
+  void Apply(float eased, detail::TweenExtras& extras);
+  void Restore(detail::TweenExtras& extras);
+  bool HasTrack() const { return track_.kind != TransformTrack::Kind::None; }
+  bool Writes() const { return HasTrack() || Has(kHasDriver); }
 
-  // What the frame's step reads, first.
+  // Everything the step reads for a running transform tween, in one cache line.
   State state_ = State::Waiting;
-  Ease ease_;
+  Ease ease_ = Ease::OutQuad;
   LoopType loopType_ = LoopType::Restart;
-  bool speedBased_ = false;
-  bool ignoreTimeScale_ = false;
-  bool hasTarget_ = false;
-  bool hasGuard_ = false;
-  int loops_ = 1;
-  float delay_ = 0.0f;
-  float overshoot_ = kDefaultBackOvershoot;
-  double duration_;        // seconds per loop, or the speed until a speed-based tween starts
-  double elapsed_ = 0.0;   // since the start (after the delay)
-  double delayElapsed_ = 0.0;
-  // Object::FreeCount() when the targets were last found alive (a count that never occurs
-  // until then).
-  mutable uint64_t aliveAt_ = ~uint64_t{0};
+  uint8_t flags_ = 0;
   TransformTrack track_;
-  std::unique_ptr<TweenDriver> driver_;
-  // The rest: identity, links and the callback.
-  uint64_t id_;
-  ObjectHandle guard_;     // what the tween writes to, fixed at creation
-  ObjectHandle target_;    // set by SetTarget (by the factory unless changed)
-  ObjectHandle owner_;     // identity for Kill / Rewind: the target's GameObject, or the target
-  std::function<void()> onComplete_;
+  float overshoot_ = kDefaultBackOvershoot;
+  int loops_ = 1;
+  float duration_ = 0.0f;  // seconds per loop, or the speed until a speed-based tween starts
+  // The reading of the tween's clock (engine/tween/TweenList.h) at its start, after the
+  // delay; while waiting, at the step before the first that reached it. A record that only
+  // runs is read by the step, never written.
+  double origin_ = 0.0;
 };
 
 }  // namespace engine

@@ -12,20 +12,15 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/tween/TransformTrackApply.h"
+#include "engine/tween/TweenList.h"
 
 namespace engine {
 namespace {
 
-struct Registry {
-  std::vector<std::unique_ptr<Tween>> tweens;  // creation order
-  uint64_t nextId = 1;
-  bool inStep = false;
-};
-
-Registry& registry() {
-  static Registry r;
-  return r;
-}
+using detail::TweenExtras;
+using detail::TweenLinks;
+using detail::TweenList;
 
 // Tweens run in the frame's tween step; installed once per process.
 [[maybe_unused]] const bool kInstalled = [] {
@@ -124,26 +119,38 @@ class PathDriver final : public TweenDriver {
 // A tween of a transform's pose: the transform is what it writes, its target and (through its
 // GameObject, whose handle the transform keeps) its owner; no cast, no visit to the object.
 Tween& Tweens::AddTrack(const TransformTrack& track, float duration, const Transform* target) {
-  Registry& r = registry();
-  r.tweens.push_back(std::unique_ptr<Tween>(new Tween(r.nextId++, track, duration)));
-  Tween& t = *r.tweens.back();
-  t.hasGuard_ = t.hasTarget_ = true;
-  t.guard_ = t.target_ = target->ownHandle();
+  TweenList& list = TweenList::Get();
+  Tween& t = list.Push(duration);
+  t.track_ = track;
+  t.flags_ = Tween::kHasGuard | Tween::kHasTarget;
+  TweenLinks& l = list.LinksAt(list.size() - 1);
+  l.guard = l.target = target->ownHandle();
   const ObjectHandle owner = target->gameObjectHandle();
-  t.owner_ = owner.generation != 0 ? owner : t.target_;
+  l.owner = owner.generation != 0 ? owner : l.target;
+  l.delay = 0.0f;
   return t;
 }
 
 Tween& Tweens::Add(std::unique_ptr<TweenDriver> driver, float duration, const Object* target) {
-  Registry& r = registry();
-  r.tweens.push_back(std::unique_ptr<Tween>(new Tween(r.nextId++, std::move(driver), duration)));
-  Tween& t = *r.tweens.back();
+  TweenList& list = TweenList::Get();
+  Tween& t = list.Push(duration);
+  const uint32_t i = list.size() - 1;
+  TweenLinks& l = list.LinksAt(i);
+  l = TweenLinks{};
+  if (driver) {
+    t.flags_ = Tween::kHasDriver | Tween::kHasExtras;
+    list.ExtrasAt(i).driver = std::move(driver);
+  }
   if (target) {
-    t.hasGuard_ = true;
-    t.guard_ = target->Handle();
+    t.Set(Tween::kHasGuard, true);
+    l.guard = target->Handle();
     t.SetTarget(target);
   }
   return t;
+}
+
+Tween& Tweens::AddCall(float delay, bool ignoreTimeScale) {
+  return Add(nullptr, 0.0f, nullptr).SetDelay(delay).SetUpdate(ignoreTimeScale);
 }
 
 // A missing target is bad data (an unset link), not a crash: log it and hand back a tween
@@ -155,79 +162,93 @@ Tween& Tweens::Missing(const char* what) {
   return t;
 }
 
-Tween* Tweens::Find(uint64_t id) {
-  if (id == 0) return nullptr;
-  auto& list = registry().tweens;
-  // Ids grow with the list, so the search is a bisection.
-  auto it = std::lower_bound(list.begin(), list.end(), id, [](const auto& t, uint64_t v) { return t->id_ < v; });
-  return it != list.end() && (*it)->id_ == id ? it->get() : nullptr;
-}
-
 bool Tweens::SameOwner(const Tween& tween, const Object* target) {
-  if (!target || !tween.hasTarget_) return false;
+  if (!target || !tween.Has(Tween::kHasTarget)) return false;
   ObjectHandle owner = target->Handle();
   if (auto* c = detail::CachedCast<const Component>(target); c && c->gameObject()) owner = c->gameObject()->Handle();
-  return tween.owner_ == owner;
+  return tween.Links().owner == owner;
+}
+
+// Everything but a running transform tween part-way through its loops: waiting, starting,
+// completing, drivers and delayed calls, and tweens whose targets must be looked up again.
+void Tweens::StepSlow(Tween& t, TweenExtras& extras, double before, double now) {
+  try {
+    if (t.Advance(before, now, extras) && extras.onComplete) {
+      // Moved out first: the callback may start tweens or kill this one.
+      TweenCallback callback = std::move(extras.onComplete);
+      callback();
+    }
+  } catch (const std::exception& e) {
+    t.End(Tween::State::Killed);
+    Log::Exception(e);
+  } catch (...) {
+    t.End(Tween::State::Killed);
+    Log::Exception("unknown exception in a tween");
+  }
 }
 
 void Tweens::Step(float scaledDt, float unscaledDt) {
-  Registry& r = registry();
-  r.inStep = true;
+  TweenList& list = TweenList::Get();
+  list.inStep = true;
+  const uint64_t freesAtStart = Object::FreeCount();
+  const double scaledBefore = TweenList::scaledClock, unscaledBefore = TweenList::unscaledClock;
+  const double scaledNow = TweenList::scaledClock += scaledDt;
+  const double unscaledNow = TweenList::unscaledClock += unscaledDt;
   // Only the tweens that existed when the step began; callbacks may add more (next frame).
-  const size_t count = r.tweens.size();
-  // A step of 64,000 tweens waits on memory, not on arithmetic: the tweens and the poses they
-  // write are two chains of pointers. Each is asked for a few tweens ahead, one link per
-  // distance, so that every load the step makes finds its line arrived.
-  for (size_t i = 0; i < count; ++i) {
-    if (i + 16 < count) {
-      const char* ahead = reinterpret_cast<const char*>(r.tweens[i + 16].get());
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + 64);
-    }
-    if (i + 8 < count) {
-      const Tween* ahead = r.tweens[i + 8].get();
-      if (ahead->track_.kind != TransformTrack::Kind::None) Transform::PrefetchSlot(ahead->track_.slot);
-    }
-    // A world write under a parent also reads the parent's cached inverse.
-    if (i + 4 < count) {
-      const TransformTrack& ahead = r.tweens[i + 4]->track_;
-      if (ahead.WritesWorld())
-        if (const Transform* parent = Transform::PoseAt(ahead.slot).parent) Transform::PrefetchWorldCache(parent);
-    }
-    Tween* t = r.tweens[i].get();
-    if (!t->IsActive()) continue;
-    try {
-      if (t->Advance(t->ignoreTimeScale_ ? unscaledDt : scaledDt) && t->onComplete_) {
-        // Moved out first: the callback may start tweens (growing the list) or kill this one.
-        auto callback = std::move(t->onComplete_);
-        callback();
+  const uint32_t count = list.size();
+  // Whether every target is known alive; a callback may free objects, so this is asked again
+  // after each call that may run one.
+  bool trusted = freesAtStart == TweenList::aliveAt;
+  // Far enough ahead for a pose to arrive from memory while the tweens before it run.
+  constexpr uint32_t kAhead = 24;
+  for (uint32_t base = 0; base < count; base += TweenList::kPerChunk) {
+    // Chunks never move; the list of them may grow under a callback, so it is read per chunk.
+    TweenList::Chunk& chunk = list.ChunkAt(base >> TweenList::kShift);
+    const uint32_t n = std::min(TweenList::kPerChunk, count - base);
+    for (uint32_t j = 0; j < n; ++j) {
+      // The records stream in order; the poses they write are asked for some tweens ahead.
+      if (j + kAhead < n) {
+        const TransformTrack& ahead = chunk.records[j + kAhead].track_;
+        if (ahead.kind != TransformTrack::Kind::None) Transform::PrefetchSlot(ahead.slot);
       }
-    } catch (const std::exception& e) {
-      r.tweens[i]->End(Tween::State::Killed);
-      Log::Exception(e);
-    } catch (...) {
-      r.tweens[i]->End(Tween::State::Killed);
-      Log::Exception("unknown exception in a tween");
+      Tween& t = chunk.records[j];
+      if (!t.IsActive()) continue;
+      const bool unscaled = t.Has(Tween::kIgnoreTimeScale);
+      const double now = unscaled ? unscaledNow : scaledNow;
+      // The common case, from the record alone: a transform tween running part-way, its
+      // target known alive (a running tween has a duration: one of none completes as it starts).
+      if (t.state_ == Tween::State::Running && t.HasTrack() && trusted) {
+        const double elapsed = now - t.origin_;
+        if (t.loops_ < 0 || elapsed + kTweenTimeEpsilon < static_cast<double>(t.duration_) * t.loops_) {
+          ApplyTrack(t.track_, t.EasedAt(elapsed / t.duration_));
+          continue;
+        }
+      }
+      StepSlow(t, chunk.extras[j], unscaled ? unscaledBefore : scaledBefore, now);
+      trusted = Object::FreeCount() == TweenList::aliveAt;
     }
   }
+  // Every tween was checked (or made on live objects) with nothing freed since: all of them
+  // are known alive until the next free.
+  if (Object::FreeCount() == freesAtStart) TweenList::aliveAt = freesAtStart;
   // Only when some tween ended: a pass over every tween just to find none costs a frame of
   // 64,000 of them as much as a third of its step.
   if (Tween::ended_ != 0) {
-    std::erase_if(r.tweens, [](const auto& t) { return !t->IsActive(); });
+    list.RemoveEnded();
     Tween::ended_ = 0;
   }
-  r.inStep = false;
+  list.inStep = false;
 }
 
 // ---------------------------------------------------------------- by target
 
 int Tweens::Rewind(const Object* target) {
   int removed = 0;
-  auto& list = registry().tweens;
-  for (size_t i = list.size(); i-- > 0;) {
-    Tween& t = *list[i];
+  TweenList& list = TweenList::Get();
+  for (uint32_t i = list.size(); i-- > 0;) {
+    Tween& t = list.At(i);
     if (!t.IsActive() || !SameOwner(t, target)) continue;
-    if (t.state_ == Tween::State::Running && t.TargetAlive()) t.Restore();
+    if (t.state_ == Tween::State::Running && t.TargetAlive()) t.Restore(list.ExtrasAt(i));
     t.End(Tween::State::Killed);
     ++removed;
   }
@@ -236,33 +257,41 @@ int Tweens::Rewind(const Object* target) {
 
 int Tweens::Kill(const Object* target) {
   int removed = 0;
-  for (auto& t : registry().tweens) {
-    if (!t->IsActive() || !SameOwner(*t, target)) continue;
-    t->End(Tween::State::Killed);
+  TweenList& list = TweenList::Get();
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    Tween& t = list.At(i);
+    if (!t.IsActive() || !SameOwner(t, target)) continue;
+    t.End(Tween::State::Killed);
     ++removed;
   }
   return removed;
 }
 
 bool Tweens::IsTweening(const Object* target) {
-  for (auto& t : registry().tweens)
-    if (t->IsActive() && t->TargetAlive() && SameOwner(*t, target)) return true;
+  TweenList& list = TweenList::Get();
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const Tween& t = list.At(i);
+    if (t.IsActive() && t.TargetAlive() && SameOwner(t, target)) return true;
+  }
   return false;
 }
 
 void Tweens::KillAll() {
-  Registry& r = registry();
-  for (auto& t : r.tweens) t->Kill();
-  if (!r.inStep) {
-    r.tweens.clear();
+  TweenList& list = TweenList::Get();
+  for (uint32_t i = 0; i < list.size(); ++i) list.At(i).Kill();
+  if (!list.inStep) {
+    list.Clear();
     Tween::ended_ = 0;
   }
 }
 
 int Tweens::ActiveCount() {
   int n = 0;
-  for (auto& t : registry().tweens)
-    if (t->IsActive() && t->TargetAlive()) ++n;
+  TweenList& list = TweenList::Get();
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const Tween& t = list.At(i);
+    if (t.IsActive() && t.TargetAlive()) ++n;
+  }
   return n;
 }
 
@@ -328,10 +357,6 @@ Tween& Tweens::DOPath(Transform* t, std::vector<glm::vec3> waypoints, float d, P
 Tween& Tweens::DOLocalPath(Transform* t, std::vector<glm::vec3> waypoints, float d, PathType type, PathMode, int resolution) {
   if (!t) return Missing("DOLocalPath");
   return Add(std::make_unique<PathDriver>(PositionAccess{t, true}, std::move(waypoints), type, resolution), d, t);
-}
-
-Tween& Tweens::DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
-  return Add(nullptr, 0.0f, nullptr).SetDelay(delay).SetUpdate(ignoreTimeScale).OnComplete(std::move(callback));
 }
 
 }  // namespace engine

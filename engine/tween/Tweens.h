@@ -24,6 +24,7 @@
 #include <glm/vec3.hpp>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/Color.h"
@@ -114,8 +115,11 @@ class Tweens {
     requires HasFillAmountMember<T>
   static Tween& DOFillAmount(T* target, float end, float duration);  // end clamped to 0..1
 
-  // ---- delayed calls
-  static Tween& DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale = true);
+  // ---- delayed calls (any callable taking no arguments)
+  template <class F>
+  static Tween& DelayedCall(float delay, F&& callback, bool ignoreTimeScale = true) {
+    return AddCall(delay, ignoreTimeScale).OnComplete(std::forward<F>(callback));
+  }
 
   // ---- by target (a component or a GameObject: every tween of that object)
   // Puts back the start value of every started tween of the target (latest first, so the
@@ -141,7 +145,8 @@ class Tweens {
   friend class TweenHandle;
   friend class Tween;
   static Tween& Missing(const char* what);
-  static Tween* Find(uint64_t id);
+  static Tween& AddCall(float delay, bool ignoreTimeScale);
+  static void StepSlow(Tween& t, detail::TweenExtras& extras, double before, double now);
   static bool SameOwner(const Tween& tween, const Object* target);
 };
 

@@ -130,3 +130,90 @@ TEST_F(SceneTest, MovedListReportsWatchedTransformsBelowAMoveAndNothingElse) {
 }
 
 }  // namespace
+
+namespace {
+
+// Chains are checked once and then trusted until a transform that may have children moves or
+// a parent changes; each case breaks that trust in another way and reads the grandchild.
+TEST_F(SceneTest, ACheckedChainFollowsEveryLaterChangeAboveIt) {
+  struct Case {
+    const char* what;
+    void (*change)(engine::Transform* top, engine::Transform* mid, engine::Transform* leaf, engine::Transform* spare);
+    glm::vec3 leafWorld;
+  };
+  const Case cases[] = {
+      {"a write to the top after writes to leaves elsewhere",
+       [](engine::Transform* top, engine::Transform*, engine::Transform*, engine::Transform* spare) {
+         spare->SetLocalPosition({5, 5, 5});
+         top->SetLocalPosition({0, 10, 0});
+       },
+       {1, 10, 0}},
+      {"a leaf that gained a child and then moved",
+       [](engine::Transform*, engine::Transform*, engine::Transform* leaf, engine::Transform* spare) {
+         spare->SetParent(leaf, false);
+         (void)spare->position();  // its chain checked before its new parent moves
+         leaf->SetLocalPosition({2, 0, 0});
+       },
+       {2, 0, 0}},
+      {"a parent that lost its last child, then took it back and moved",
+       [](engine::Transform*, engine::Transform* mid, engine::Transform* leaf, engine::Transform*) {
+         leaf->SetParent(nullptr, true);
+         leaf->SetParent(mid, true);
+         (void)leaf->position();
+         mid->SetLocalPosition({0, 0, 3});
+       },
+       {1, 0, 3}},
+      {"the middle of the chain moved under another parent",
+       [](engine::Transform*, engine::Transform* mid, engine::Transform*, engine::Transform* spare) {
+         spare->SetLocalPosition({0, -4, 0});
+         mid->SetParent(spare, false);
+       },
+       {1, -4, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* top = engine::GameObject::Create("top")->transform();
+    auto* mid = engine::GameObject::Create("mid", top)->transform();
+    auto* leaf = engine::GameObject::Create("leaf", mid)->transform();
+    auto* spare = engine::GameObject::Create("spare")->transform();
+    leaf->SetLocalPosition({1, 0, 0});
+    ASSERT_TRUE(Near(leaf->position(), {1, 0, 0}));  // the chain is checked here
+    const uint64_t before = leaf->version();
+    c.change(top, mid, leaf, spare);
+    EXPECT_GT(leaf->version(), before);
+    if (spare->parent() == leaf) EXPECT_TRUE(Near(spare->position(), leaf->position()));
+    else EXPECT_TRUE(Near(leaf->position(), c.leafWorld));
+  }
+}
+
+// A world write under a parent goes through the parent's inverse, built from its pose: it must
+// undo the world matrix for rotated, unevenly scaled and nested parents alike.
+TEST_F(SceneTest, WorldWritesUnderAnyParentLandWhereTheyAreAsked) {
+  struct Case {
+    glm::vec3 position, euler, scale;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+      {{3, -2, 7}, {0, 90, 0}, {1, 1, 1}},
+      {{1, 2, 3}, {30, 45, 60}, {2, 0.5f, 3}},
+      {{-5, 0, 2}, {0, 0, 170}, {0.25f, 4, 1}},
+  };
+  auto* grand = engine::GameObject::Create("grand")->transform();
+  grand->SetLocalPosition({1, 1, 1});
+  grand->SetLocalEulerAngles({10, 20, 30});
+  grand->SetLocalScale({1.5f, 1, 0.5f});
+  auto* parent = engine::GameObject::Create("parent", grand)->transform();
+  auto* child = engine::GameObject::Create("child", parent)->transform();
+  for (const Case& c : cases) {
+    parent->SetLocalPosition(c.position);
+    parent->SetLocalEulerAngles(c.euler);
+    parent->SetLocalScale(c.scale);
+    for (const glm::vec3 target : {glm::vec3(0, 0, 0), glm::vec3(4, -3, 2), glm::vec3(-10, 6, 0.5f)}) {
+      child->SetPosition(target);
+      EXPECT_TRUE(Near(child->position(), target, 1e-3f));
+      EXPECT_TRUE(Near(parent->TransformPoint(parent->InverseTransformPoint(target)), target, 1e-3f));
+    }
+  }
+}
+
+}  // namespace

@@ -1,5 +1,8 @@
 // The tween step: clocks and time scale, delays, loops, speed, completion, kill and rewind,
 // destroyed targets and callbacks that change the tween list while it is being walked.
+#include <array>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -371,6 +374,35 @@ TEST_F(TweenTest, InactiveObjectsKeepTweening) {
   host.RunFrames(6);
   EXPECT_TRUE(done);
   EXPECT_TRUE(Near(t->localScale(), {0, 0, 0}));
+}
+
+// Callbacks are held in the tween's own storage whatever their size, and moved when the
+// tweens before them end: each runs once, on its own completion, and what it captured goes
+// with it (run or not).
+TEST_F(TweenTest, CallbacksOfAnySizeRunOnceAndReleaseWhatTheyHold) {
+  auto held = std::make_shared<int>(0);
+  std::vector<int> order;
+  engine::Transform* t = MakeObject();
+  // Killed below, at the head of the list: the later ones are moved down over it.
+  Tweens::DOMoveX(t, 1, 1.0f).OnComplete([held, &order] { order.push_back(0); });
+  // Two pointers (as a plain std::function keeps inline), 48 bytes, and far more.
+  Tweens::DelayedCall(0.05f, [held, &order] { order.push_back(1); });
+  std::array<char, 24> mid{};
+  Tweens::DelayedCall(0.1f, [held, &order, mid] { order.push_back(2 + mid[0]); });
+  std::array<char, 200> big{};
+  Tweens::DelayedCall(0.15f, [held, &order, big] { order.push_back(3 + big[0]); });
+  Tweens::DelayedCall(0.2f, std::function<void()>([held, &order] { order.push_back(4); }));
+  // Killed before it could run: never called, still released.
+  Tweens::DelayedCall(0.1f, [held, &order, big] { order.push_back(99 + big[0]); }).SetTarget(t->gameObject());
+  Tweens::Kill(t->gameObject());  // the move and the linked call
+  EXPECT_EQ(held.use_count(), 7);
+  host.RunFrames(1);  // the killed ones are dropped at the end of the step, callbacks with them
+  EXPECT_EQ(held.use_count(), 5);
+  EXPECT_TRUE(order.empty());
+  host.RunFrames(30);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
 
 }  // namespace

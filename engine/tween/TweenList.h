@@ -1,0 +1,116 @@
+#pragma once
+// Where tweens live: arrays side by side in creation order, in chunks that never move.
+//
+//   records  Tween, one 64-byte line: time state, ease, loops, and for a transform tween its
+//            track (pose slot, start, end). The frame's step reads these in order, one after
+//            another, and for a running transform tween reads nothing else before it writes
+//            the pose by slot; it writes no record of a tween that only runs (a tween's time is
+//            the list's clock less the clock's reading at its start).
+//   links    the handles of the objects the tween writes to and is linked to, and the delay:
+//            read when a tween is made, waits, starts, or when some object was freed since
+//            the tweens were last found alive.
+//   extras   the driver of a non-transform tween and the callback.
+//   ids      the ids alone, increasing with the place, so a handle finds its tween by
+//            bisection.
+//
+// Starting a tween appends to these arrays: nothing is allocated once the chunks exist (kept
+// for the life of the process; an emptied list reuses them from the start), no look-up is
+// made, and nothing is read of the transform but its slot and handles. The start value is
+// captured in the first step that reaches the tween, the records streamed in order.
+//
+// Whether the targets of the tweens are alive is known for the whole list at once: `aliveAt`
+// is Object::FreeCount() when every tween's targets were last known alive (a tween is made on
+// live objects, and a step in which nothing was freed has checked every tween it passed), so
+// while nothing has been freed since, no handle is resolved.
+//
+// Ended tweens stay in place until the end of the step (so callbacks may kill, start and
+// look up tweens while it runs); then the live ones are moved down over them, keeping their
+// order. So a Tween& is for configuring the tween now - a later tween's record moves once an
+// earlier one has ended - and a TweenHandle (an id, found by bisection) reaches it in any
+// later frame. A chunk is aligned to its own size, so a record finds its chunk, and its
+// place, from its address alone: configuring a tween needs no look-up either.
+//
+// The frame's step, per record: skip it if ended; if it is a running transform tween and
+// every target is known alive, take its time from the clock, ease it and write the pose by
+// slot (engine/tween/TransformTrackApply.h) - the whole work of a frame of 64,000 tweens;
+// anything else (waiting, starting with the capture of the start value, completing with its
+// callback, drivers, delayed calls, targets to look up again) goes the general way.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/TweenCallback.h"
+
+namespace engine::detail {
+
+struct TweenLinks {
+  ObjectHandle guard;   // what the tween writes to, fixed at creation
+  ObjectHandle target;  // set by SetTarget (by the factory unless changed)
+  ObjectHandle owner;   // identity for Kill / Rewind: the target's GameObject, or the target
+  float delay = 0.0f;
+};
+
+struct TweenExtras {
+  std::unique_ptr<TweenDriver> driver;
+  TweenCallback onComplete;
+};
+
+class TweenList {
+ public:
+  static constexpr uint32_t kShift = 10;
+  static constexpr uint32_t kPerChunk = 1u << kShift;
+  static constexpr uint32_t kMask = kPerChunk - 1;
+  static constexpr std::size_t kChunkAlign = std::size_t{1} << 18;
+  struct alignas(kChunkAlign) Chunk {
+    Tween records[kPerChunk];
+    TweenLinks links[kPerChunk];
+    TweenExtras extras[kPerChunk];
+    uint64_t ids[kPerChunk];
+    uint32_t number = 0;  // place of the chunk in the list
+  };
+  static_assert(sizeof(Tween) == 64, "a tween's record is one cache line");
+
+  static TweenList& Get() {
+    static TweenList* list = new TweenList();  // never destroyed: tweens may end during exit
+    return *list;
+  }
+  static Chunk& ChunkOf(const Tween* t) {
+    return *reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(t) & ~(kChunkAlign - 1));
+  }
+  static uint32_t PlaceIn(const Chunk& c, const Tween* t) { return static_cast<uint32_t>(t - c.records); }
+
+  uint32_t size() const { return size_; }
+  Chunk& ChunkAt(uint32_t chunk) { return *chunks_[chunk]; }
+  Tween& At(uint32_t i) { return chunks_[i >> kShift]->records[i & kMask]; }
+  TweenLinks& LinksAt(uint32_t i) { return chunks_[i >> kShift]->links[i & kMask]; }
+  TweenExtras& ExtrasAt(uint32_t i) { return chunks_[i >> kShift]->extras[i & kMask]; }
+  uint64_t IdAt(uint32_t i) const { return chunks_[i >> kShift]->ids[i & kMask]; }
+
+  // A fresh record at the end, with the default ease and a new id; its links are set by the
+  // caller.
+  Tween& Push(float duration);
+  // The tween with this id, or none (ended and removed, or never made).
+  Tween* Find(uint64_t id);
+  // Removes every ended tween, keeping the order of the rest.
+  void RemoveEnded();
+  // Drops every tween (their callbacks and drivers with them); not during a step.
+  void Clear();
+
+  static inline uint64_t aliveAt = ~uint64_t{0};
+  // The two clocks tweens run on, in seconds summed over every step: the scaled one and the
+  // unscaled one. A tween keeps the reading at its start, so its own time is a difference
+  // and its record needs no write while it runs.
+  static inline double scaledClock = 0.0;
+  static inline double unscaledClock = 0.0;
+  bool inStep = false;
+
+ private:
+  TweenList() = default;
+  std::vector<std::unique_ptr<Chunk>> chunks_;
+  uint32_t size_ = 0;
+  uint64_t nextId_ = 1;
+};
+
+}  // namespace engine::detail
