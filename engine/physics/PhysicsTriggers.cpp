@@ -18,15 +18,6 @@ using namespace physics_internal;
 
 namespace {
 
-struct TouchTest final : btCollisionWorld::ContactResultCallback {
-  bool touching = false;
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*, int,
-                           int) override {
-    if (cp.getDistance() <= 0) touching = true;
-    return 0;
-  }
-};
-
 // Whether a moving collider's path meets one partner at all.
 struct AnyHit final : btCollisionWorld::ConvexResultCallback {
   bool hit = false;

@@ -165,15 +165,6 @@ namespace {
 
 bool OnMask(const ColliderState* c, int mask) { return LayerMask(mask).Contains(c->owner->layer()); }
 
-struct TouchTest final : btCollisionWorld::ContactResultCallback {
-  bool touching = false;
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*, int,
-                           int) override {
-    if (cp.getDistance() <= 0) touching = true;
-    return 0;
-  }
-};
-
 bool OlderFirst(const ColliderState* x, const ColliderState* y) { return x->order < y->order; }
 
 }  // namespace

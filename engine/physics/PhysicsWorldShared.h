@@ -90,4 +90,14 @@ inline Aabb ToAabb(const btDbvtVolume& v) {
   return b;
 }
 
+// Bullet's pair test, reduced to whether the two shapes touch or overlap.
+struct TouchTest final : btCollisionWorld::ContactResultCallback {
+  bool touching = false;
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*, int,
+                           int) override {
+    if (cp.getDistance() <= 0) touching = true;
+    return 0;
+  }
+};
+
 }  // namespace engine::physics_internal
