@@ -171,8 +171,8 @@ Transform::Transform() : pose_(nullptr), slot_(Poses().Take()), ownHandle_(Handl
 Transform::~Transform() {
   // Parents may be gone already (a whole scene freed at once): touch only the moved list.
   const int moved = pose_->movedIndex;
-  if (moved >= 0 && static_cast<size_t>(moved) < moved_.size() && moved_[static_cast<size_t>(moved)] == this)
-    moved_[static_cast<size_t>(moved)] = nullptr;
+  if (moved >= 0 && static_cast<size_t>(moved) < moved_.size() && moved_[static_cast<size_t>(moved)] == slot_)
+    moved_[static_cast<size_t>(moved)] = kNoSlot;
   *pose_ = TransformPose{};
   OwnerAt(slot_) = nullptr;
   Poses().Give(slot_);
@@ -180,11 +180,16 @@ Transform::~Transform() {
 
 void Transform::MarkMoved(TransformPose& pose, uint32_t slot) {
   pose.movedIndex = static_cast<int>(moved_.size());
-  moved_.push_back(OwnerAt(slot));
+  moved_.push_back(slot);
 }
 
 void Transform::AddSubtreeWatchers(int delta) {
-  for (Transform* t = this; t; t = t->parent_) t->pose_->subtreeWatchers += delta;
+  for (Transform* t = this; t; t = t->parent_) {
+    TransformPose& pose = *t->pose_;
+    pose.subtreeWatchers += delta;
+    pose.ownWatched = t->ownWatchers_ > 0;
+    pose.watchedBelow = pose.subtreeWatchers > t->ownWatchers_;
+  }
 }
 
 void Transform::AddWatcher() {
@@ -207,12 +212,7 @@ uint64_t Transform::VersionAfterChange() const {
 const glm::mat4& Transform::localToWorldMatrix() const {
   const uint64_t v = version();
   if (worldAt_ != v) {
-    const TransformPose& pose = *pose_;
-    // translate * rotate * scale, built directly: the rotation's columns scaled, the
-    // position as the last column.
-    const glm::mat3 r = glm::mat3_cast(pose.rotation);
-    glm::mat4 local(glm::vec4(r[0] * pose.scale.x, 0.0f), glm::vec4(r[1] * pose.scale.y, 0.0f),
-                    glm::vec4(r[2] * pose.scale.z, 0.0f), glm::vec4(pose.position, 1.0f));
+    const glm::mat4 local = LocalMatrix(*pose_);
     world_ = parent_ ? AffineProduct(parent_->localToWorldMatrix(), local) : local;
     worldAt_ = v;
   }
@@ -239,7 +239,17 @@ const glm::mat4& Transform::RecomputeInverse() const {
 
 glm::mat4 Transform::worldToLocalMatrix() const { return WorldInverse(); }
 
-glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
+glm::mat4 Transform::LocalMatrix(const TransformPose& pose) {
+  // translate * rotate * scale, built directly: the rotation's columns scaled, the position as
+  // the last column.
+  const glm::mat3 r = glm::mat3_cast(pose.rotation);
+  return glm::mat4(glm::vec4(r[0] * pose.scale.x, 0.0f), glm::vec4(r[1] * pose.scale.y, 0.0f),
+                   glm::vec4(r[2] * pose.scale.z, 0.0f), glm::vec4(pose.position, 1.0f));
+}
+
+// Without a parent the world position and rotation are the local ones: read from the pose,
+// without building (and caching) the world matrix.
+glm::vec3 Transform::position() const { return parent_ ? glm::vec3(localToWorldMatrix()[3]) : pose_->position; }
 
 const glm::quat& Transform::WorldRotation() const {
   const uint64_t v = version();
@@ -250,7 +260,7 @@ const glm::quat& Transform::WorldRotation() const {
   return worldRotation_;
 }
 
-glm::quat Transform::rotation() const { return WorldRotation(); }
+glm::quat Transform::rotation() const { return parent_ ? WorldRotation() : pose_->rotation; }
 
 glm::vec3 Transform::lossyScale() const {
   glm::vec3 s = pose_->scale;

@@ -28,8 +28,11 @@
 //
 // Physics needs to know which of its colliders moved without polling them all: a pose counts
 // the watchers (colliders and bodies in the world) on its object and in its subtree, and a
-// write to a pose with a watched subtree puts its transform, once, on the moved list that the
-// physics world drains (TakeMoved) each frame and before each query.
+// write to a pose with a watched subtree puts its slot, once, on the moved list that the
+// physics world drains (TakeMoved) each frame and before each query. The list holds slots and
+// the pose says whether its transform is watched itself and whether anything below it is, so
+// draining it reads the poses alone: a Transform object is visited only to walk the children
+// of a moved transform with watchers below it. The physics world finds its colliders by slot.
 #include <cstddef>
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
@@ -54,9 +57,13 @@ struct alignas(64) TransformPose {
   glm::vec3 scale{1.0f};
   uint64_t stamp = 0;
   int subtreeWatchers = 0;  // own ones included
-  int movedIndex : 31 = -1;  // position in the moved list, or -1
+  int movedIndex : 29 = -1;  // position in the moved list, or -1
   // Set while the transform may have children: a write to it may move other transforms.
   unsigned hasChildren : 1 = 0;
+  // Whether the transform itself is watched, and whether some transform below it is: the
+  // moved list is drained from the poses alone, visiting a Transform only to walk its children.
+  unsigned ownWatched : 1 = 0;
+  unsigned watchedBelow : 1 = 0;
   // The transform's parent (a copy of Transform::parent()): a world write needs the parent's
   // inverse, not the transform itself.
   Transform* parent = nullptr;
@@ -130,6 +137,9 @@ class Transform final : public Component {
   glm::vec3 up() const { return WorldRotation() * glm::vec3(0, 1, 0); }
 
   const glm::mat4& localToWorldMatrix() const;
+  // The local matrix of a pose (translate * rotate * scale): a transform without a parent has
+  // it as its world matrix, bit for bit.
+  static glm::mat4 LocalMatrix(const TransformPose& pose);
   glm::mat4 worldToLocalMatrix() const;
   glm::vec3 TransformPoint(glm::vec3 p) const;
   glm::vec3 InverseTransformPoint(glm::vec3 p) const { return glm::vec3(WorldInverse() * glm::vec4(p, 1.0f)); }
@@ -200,15 +210,20 @@ class Transform final : public Component {
     return pose.parent ? pose.parent->TransformPoint(pose.position) : pose.position;
   }
 
+  // The transform whose pose is in `slot`, or null for a free slot.
+  static Transform* AtSlot(uint32_t slot) {
+    return detail::g_poseChunks[slot >> detail::kPoseChunkShift]->owners[slot & detail::kPoseChunkMask];
+  }
+
   // Watchers: a module that must learn which of its transforms moved registers each one here
   // (once per watcher) instead of polling them. Moves of a watched transform or of any of its
   // ancestors are then reported by TakeMoved.
   void AddWatcher();
   void RemoveWatcher();
   bool watched() const { return ownWatchers_ > 0; }
-  // Calls fn(transform) for every watched transform that moved (or whose parent chain did)
-  // since the last call, and empties the list. A transform may be reported more than once
-  // when it and an ancestor both moved. One consumer: the physics world.
+  // Calls fn(slot) with the pose slot of every watched transform that moved (or whose parent
+  // chain did) since the last call, and empties the list. A transform may be reported more
+  // than once when it and an ancestor both moved. One consumer: the physics world.
   template <class Fn>
   static void TakeMoved(Fn&& fn);
 
@@ -248,7 +263,8 @@ class Transform final : public Component {
   // The clock's reading at the last write to a transform that may have children, or at the
   // last change of a parent: the parent chains' versions still stand if checked since.
   static inline uint64_t hierarchyAt_ = 1;
-  static inline std::vector<Transform*> moved_;
+  static inline std::vector<uint32_t> moved_;  // pose slots; kNoSlot for one freed since it moved
+  static constexpr uint32_t kNoSlot = ~uint32_t(0);
 
   // What a world write under this transform reads of it when its inverse stands - the
   // chain's version and the inverse's - lies in one line, and the inverse in the next.
@@ -275,23 +291,27 @@ class Transform final : public Component {
 
 template <class Fn>
 void Transform::VisitWatched(Fn& fn) {
-  if (ownWatchers_ > 0) fn(this);
-  if (pose_->subtreeWatchers == ownWatchers_) return;  // none below: the children need no visit
-  for (Transform* c : children_)
-    if (c->pose_->subtreeWatchers > 0) c->VisitWatched(fn);
+  for (Transform* c : children_) {
+    const TransformPose& pose = *c->pose_;
+    if (pose.ownWatched) fn(c->slot_);
+    if (pose.watchedBelow) c->VisitWatched(fn);
+  }
 }
 
 template <class Fn>
 void Transform::TakeMoved(Fn&& fn) {
   // Swapped out first: a consumer may move transforms while it is told (bodies pulled back).
-  std::vector<Transform*> list;
+  std::vector<uint32_t> list;
   list.swap(moved_);
-  for (Transform* t : list) {
-    if (!t) continue;  // freed since it moved
-    t->pose_->movedIndex = -1;
+  // Off the list first, all of them: a consumer told of one may move another.
+  for (const uint32_t slot : list)
+    if (slot != kNoSlot) PoseAt(slot).movedIndex = -1;
+  for (const uint32_t slot : list) {
+    if (slot == kNoSlot) continue;  // freed since it moved
+    const TransformPose& pose = PoseAt(slot);
+    if (pose.ownWatched) fn(slot);
+    if (pose.watchedBelow) AtSlot(slot)->VisitWatched(fn);
   }
-  for (Transform* t : list)
-    if (t && t->pose_->subtreeWatchers > 0) t->VisitWatched(fn);
   if (moved_.empty()) {
     list.clear();
     moved_.swap(list);  // keeps the capacity

@@ -83,18 +83,15 @@ void CellPairs::Prepare(const Aabb* boxes, const CellTag* tags, size_t n, std::v
   std::sort(oversized.begin(), oversized.end());
 }
 
-size_t CellPairs::Scattered() const {
-  constexpr int64_t kNear = 64;
-  size_t far = 0;
-  for (size_t k = 0; k < previous_.size(); ++k) {
-    const int64_t d = static_cast<int64_t>(previous_[k]) - static_cast<int64_t>(k);
-    far += d > kNear || d < -kNear;
+void CellPairs::Renumber(const std::vector<uint32_t>& from) {
+  if (previous_.size() != from.size()) {
+    previous_.clear();  // a different set of boxes: the next call starts afresh
+    return;
   }
-  return far;
-}
-
-void CellPairs::Renumbered() {
-  for (size_t k = 0; k < previous_.size(); ++k) previous_[k] = static_cast<uint32_t>(k);
+  std::vector<uint32_t>& to = renumbered_;
+  to.resize(from.size());
+  for (size_t k = 0; k < from.size(); ++k) to[from[k]] = static_cast<uint32_t>(k);
+  for (uint32_t& i : previous_) i = to[i];
 }
 
 }  // namespace engine

@@ -44,14 +44,9 @@ class CellPairs {
 
   // For tests and the benchmark: the cell size of the last call.
   float CellSize() const { return cell_; }
-  // The boxes of the last call in the sweep's order, the left-out ones last: an order in
-  // which neighbours in space are mostly neighbours in memory.
-  const std::vector<uint32_t>& Order() const { return previous_; }
-  // How many boxes of the last call lie far (more than a few cache lines of 64-byte records)
-  // from their place in that order.
-  size_t Scattered() const;
-  // The caller gave box Order()[k] the index k: the next call starts from there.
-  void Renumbered();
+  // The caller renumbered the boxes: the one it numbered from[k] is now number k. The next
+  // call still starts from the last call's order.
+  void Renumber(const std::vector<uint32_t>& from);
 
  private:
   void Prepare(const Aabb* boxes, const CellTag* tags, size_t n, std::vector<uint32_t>& oversized);
@@ -65,6 +60,7 @@ class CellPairs {
   std::vector<CellTag> sortedTags_;  // ... and their tags
   std::vector<uint32_t> previous_;  // the order of the last call, a good start for this one
   std::vector<float> scratch_;
+  std::vector<uint32_t> renumbered_;
   float cell_ = 1.0f;
 };
 

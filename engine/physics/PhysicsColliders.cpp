@@ -42,19 +42,20 @@ bool HasBodyInWorld(const Collider& c) {
 }
 
 // Builds the Bullet shape for the collider's volume `ws`, whose last one is `applied`, and
-// updates `applied` and the tight box. `shaped` is the volume the current shape was made for. Bullet's object is placed at once
-// only for a solid collider (Bullet's world and the bodies' compounds read it); a trigger's waits for the pass or a query that
-// needs it (PhysicsWorld::PlaceObject). Returns true when the shape was rebuilt.
-bool ApplyVolume(ColliderState& st, Collider::WorldShape& applied, bool& convex, const Collider::WorldShape& ws,
+// updates `applied` and the tight box. `shaped` is the volume the current shape was made for,
+// and `convex` whether there is one. Bullet's object is placed at once only for a solid
+// collider (Bullet's world and the bodies' compounds read it); a trigger's waits for the pass
+// or a query that needs it (PhysicsWorld::PlaceObject). Returns true when the shape was rebuilt.
+bool ApplyVolume(ColliderState& st, Collider::WorldShape& applied, bool& convex, Aabb& box, const Collider::WorldShape& ws,
                  const Collider::WorldShape& shaped) {
   bool rebuilt = false;
-  if (!st.shape || !SameVolume(ws, shaped)) {
+  if (!convex || !SameVolume(ws, shaped)) {
     st.shape = MakeShape(ws);
     st.shapeVolume = ws;
     st.object.setCollisionShape(st.shape.get());
+    convex = st.shape != nullptr;
     rebuilt = true;
   }
-  convex = st.shape != nullptr;
   applied = ws;
   if (st.trigger) {
     st.objectStale = true;
@@ -62,7 +63,7 @@ bool ApplyVolume(ColliderState& st, Collider::WorldShape& applied, bool& convex,
     st.object.setWorldTransform(PoseOf(ws));
     st.objectStale = false;
   }
-  st.box = overlap::BoxOf(ws);
+  box = ToAabb(overlap::BoxOf(ws));
   return rebuilt;
 }
 
@@ -73,13 +74,17 @@ constexpr float kFatMargin = 0.05f;
 constexpr float kFatShare = 0.1f;   // of the box's largest half size
 constexpr float kLookAhead = 2.0f;  // moves of the last displacement
 
-Aabb FatBox(const btDbvtVolume& tight, const btVector3& displacement) {
-  Aabb fat = ToAabb(tight);
-  const btScalar grow = kFatMargin + kFatShare * tight.Extents().length();
+glm::vec3 CenterOf(const Aabb& b) { return {(b.lo[0] + b.hi[0]) * 0.5f, (b.lo[1] + b.hi[1]) * 0.5f, (b.lo[2] + b.hi[2]) * 0.5f}; }
+
+Aabb FatBox(const Aabb& tight, const glm::vec3& displacement) {
+  Aabb fat = tight;
+  const glm::vec3 extents((tight.hi[0] - tight.lo[0]) * 0.5f, (tight.hi[1] - tight.lo[1]) * 0.5f,
+                          (tight.hi[2] - tight.lo[2]) * 0.5f);
+  const float grow = kFatMargin + kFatShare * glm::length(extents);
   for (int k = 0; k < 3; ++k) {
     fat.lo[k] -= grow;
     fat.hi[k] += grow;
-    const btScalar ahead = displacement[k] * kLookAhead;
+    const float ahead = displacement[k] * kLookAhead;
     if (ahead > 0) fat.hi[k] += ahead;
     else fat.lo[k] += ahead;
   }
@@ -100,8 +105,6 @@ void PhysicsWorld::SetInWork(ColliderState& st, bool on) {
   flags = on ? flags | kSlotInWork : flags & ~kSlotInWork;
 }
 
-void PhysicsWorld::SetSlotBox(ColliderState& st) { boxes_[st.index] = ToAabb(st.box); }
-
 void PhysicsWorld::SetSlotTrigger(ColliderState& st) {
   uint32_t& flags = slots_[st.index].flags;
   flags = st.trigger ? flags | kSlotTrigger : flags & ~kSlotTrigger;
@@ -110,7 +113,8 @@ void PhysicsWorld::SetSlotTrigger(ColliderState& st) {
 void PhysicsWorld::RefreshTree() {
   for (ColliderState* st : stale_) {
     st->treeStale = false;
-    if (!tree_.FatBox(st->leaf).Contains(boxes_[st->index])) st->leaf = tree_.Update(st->leaf, FatBox(st->box, st->lastMove));
+    const Aabb& tight = boxes_[st->index];
+    if (!tree_.FatBox(st->leaf).Contains(tight)) st->leaf = tree_.Update(st->leaf, FatBox(tight, st->lastMove));
   }
   stale_.clear();
 }
@@ -131,11 +135,18 @@ void PhysicsWorld::RebuildTree() {
 // Slot k takes what slot from[k] held. Every collider whose slot changes is visited once.
 void PhysicsWorld::RenumberSlots(const std::vector<uint32_t>& from) {
   const size_t n = from.size();
-  std::vector<ColliderState*> colliders(n);
-  std::vector<Slot> slots(n);
-  std::vector<Aabb> boxes(n);
-  std::vector<SlotShape> shapes(n);
-  std::vector<std::vector<ColliderPartner>> partners(n);
+  // Into the spare arrays, kept between renumberings (ten thousand colliders' worth would be
+  // fresh pages from the allocator every time), which then hold the old ones.
+  std::vector<ColliderState*>& colliders = spare_.colliders;
+  std::vector<Slot>& slots = spare_.slots;
+  std::vector<Aabb>& boxes = spare_.boxes;
+  std::vector<SlotShape>& shapes = spare_.shapes;
+  std::vector<InlineList<ColliderPartner>>& partners = spare_.partners;
+  colliders.resize(n);
+  slots.resize(n);
+  boxes.resize(n);
+  shapes.resize(n);
+  partners.resize(n);  // moved from last time: empty
   for (size_t k = 0; k < n; ++k) {
     const uint32_t i = from[k];
     ColliderState* st = colliders_[i];
@@ -154,6 +165,18 @@ void PhysicsWorld::RenumberSlots(const std::vector<uint32_t>& from) {
   boxes_.swap(boxes);
   shapes_.swap(shapes);
   partners_.swap(partners);
+  cells_.Renumber(from);
+  slotChurn_ = 0;
+}
+
+void PhysicsWorld::RenumberByPose() {
+  std::vector<uint32_t>& from = scratch_.renumberFrom;
+  from.clear();
+  for (const ColliderState* head : bySlot_)
+    for (const ColliderState* st = head; st; st = st->nextOnTransform) from.push_back(st->index);
+  if (from.size() != colliders_.size()) return;  // every collider in the world is on one list
+  RenumberSlots(from);
+  ++lastPass_.renumbered;
 }
 
 void PhysicsWorld::MarkBodyDirty(Collider& c) {
@@ -193,8 +216,9 @@ void PhysicsWorld::SyncColliders(bool allFields) {
   // (made and set up in this frame).
   std::vector<ColliderState*>& heads = movedHeads_;
   heads.clear();
-  Transform::TakeMoved([&](Transform* t) {
-    if (ColliderState* st = byTransform_.Find(t)) heads.push_back(st);
+  Transform::TakeMoved([&](uint32_t slot) {
+    if (slot < bySlot_.size())
+      if (ColliderState* st = bySlot_[slot]) heads.push_back(st);
   });
   for (size_t i = 0; i < heads.size(); ++i) {
     if (i + kAhead < heads.size()) Prefetch(heads[i + kAhead]);
@@ -265,13 +289,17 @@ void PhysicsWorld::Add(Collider& c) {
   t->AddWatcher();
   st.watched = t;
   st.poseSlot = t->poseSlot();
-  st.nextOnTransform = byTransform_.Find(t);
-  byTransform_.Set(t, &st);
+  ColliderState*& head = HeadAt(st.poseSlot);
+  st.nextOnTransform = head;
+  head = &st;
   st.transformVersion = t->version();
   st.index = colliders_.size();
+  ++slotChurn_;
   shapes_.emplace_back();
   SlotShape& shape = shapes_.back();
-  ApplyVolume(st, shape.applied, shape.convex, c.worldShape(), st.shapeVolume);
+  shape.convex = st.shape != nullptr;  // a collider that comes back keeps its shape if it still fits
+  Aabb box;
+  ApplyVolume(st, shape.applied, shape.convex, box, c.worldShape(), st.shapeVolume);
   // A collider that appears has not travelled from anywhere.
   shape.hasFrom = false;
   SetFlags(st);
@@ -279,8 +307,8 @@ void PhysicsWorld::Add(Collider& c) {
   colliders_.push_back(&st);
   partners_.emplace_back();
   slots_.push_back(Slot{c.gameObject(), c.creationOrder(), st.trigger ? kSlotTrigger : 0u});
-  boxes_.push_back(ToAabb(st.box));
-  st.leaf = tree_.Insert(FatBox(st.box, btVector3(0, 0, 0)), static_cast<uint32_t>(st.index));
+  boxes_.push_back(box);
+  st.leaf = tree_.Insert(FatBox(box, glm::vec3(0.0f)), static_cast<uint32_t>(st.index));
   st.inWorld = true;
   ++st.generation;
   SetInWork(st, true);
@@ -297,10 +325,10 @@ void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
   if (st->inBullet) world_->removeCollisionObject(&st->object);
   st->inBullet = false;
   if (st->treeStale) RefreshTree();  // once for a whole batch of removals
-  if (ColliderState* head = byTransform_.Find(st->watched); head == st) {
-    if (st->nextOnTransform) byTransform_.Set(st->watched, st->nextOnTransform);
-    else byTransform_.Erase(st->watched);
+  if (ColliderState*& first = HeadAt(st->poseSlot); first == st) {
+    first = st->nextOnTransform;
   } else {
+    ColliderState* head = first;
     while (head && head->nextOnTransform != st) head = head->nextOnTransform;
     if (head) head->nextOnTransform = st->nextOnTransform;
   }
@@ -313,8 +341,9 @@ void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
   // transform may be gone already, and a watcher count left too high only costs a visit.
   if (deliverExits) c.transform()->RemoveWatcher();
   if (slots_[st->index].flags & kSlotInWork) std::erase(work_, st);
+  ++slotChurn_;
   // Its contacts are taken out of its slot before the slot is reused.
-  std::vector<ColliderPartner> partners = std::move(partners_[st->index]);
+  std::vector<ColliderPartner> partners(partners_[st->index].begin(), partners_[st->index].end());
   partners_[st->index].clear();
   ColliderState* last = colliders_.back();
   colliders_[st->index] = last;
@@ -341,7 +370,7 @@ void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
   std::sort(partners.begin(), partners.end(),
             [](const ColliderPartner& x, const ColliderPartner& y) { return x.order < y.order; });
   for (const ColliderPartner& p : partners) {
-    std::erase_if(partners_[p.state->index], [&](const ColliderPartner& q) { return q.state == st; });
+    partners_[p.state->index].RemoveIf([&](const ColliderPartner& q) { return q.state == st; });
     --contactCount_;
   }
   if (!deliverExits) return;
@@ -385,18 +414,18 @@ void PhysicsWorld::SyncCollider(ColliderState& st) {
   const Collider::WorldShape ws = root ? Collider::Place(local, RootMatrix(pose), pose.rotation, pose.scale) : c.worldShape();
   SlotShape& shape = shapes_[st.index];
   const bool changed = !(ws == shape.applied);
-  const btVector3 before = st.box.Center();
+  Aabb& box = boxes_[st.index];
+  const glm::vec3 before = CenterOf(box);
   if (changed) {
-    if (ApplyVolume(st, shape.applied, shape.convex, ws, shape.applied)) {
+    if (ApplyVolume(st, shape.applied, shape.convex, box, ws, shape.applied)) {
       bodyChanged = true;
       // The pair cache may hold contact algorithms made for the old shape.
       if (st.inBullet && !membership)
         broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(st.object.getBroadphaseHandle(), dispatcher_.get());
     }
-    SetSlotBox(st);
     // The tree is brought up to date when it is next asked (a pass that moved most of the
     // world uses the cells instead).
-    st.lastMove = st.box.Center() - before;
+    st.lastMove = CenterOf(box) - before;
     if (!st.treeStale) {
       st.treeStale = true;
       stale_.push_back(&st);

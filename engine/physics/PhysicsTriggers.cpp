@@ -53,7 +53,7 @@ bool PhysicsWorld::Unlink(ColliderState* a, ColliderState* b) {
   auto it = std::find_if(pa.begin(), pa.end(), [&](const ColliderPartner& p) { return p.state == b; });
   if (it == pa.end()) return false;
   pa.erase(it);
-  std::erase_if(partners_[b->index], [&](const ColliderPartner& p) { return p.state == a; });
+  partners_[b->index].RemoveIf([&](const ColliderPartner& p) { return p.state == a; });
   --contactCount_;
   return true;
 }
@@ -171,13 +171,36 @@ void PhysicsWorld::DetectTriggers() {
       const uint32_t either = x.flags | y.flags;
       return (either & kSlotSwept) || ((either & kSlotInWork) && (either & kSlotTrigger) && x.group != y.group);
     };
+    // The cells name the pairs first; they are tested afterwards, each pair's volumes and
+    // contacts asked for a few pairs ahead. The slots of a pair lie anywhere in the slot arrays
+    // (they follow the sync's order, not space), and a test that waits for each in turn would
+    // spend most of a large pass waiting for memory.
+    std::vector<CellPair>& met = scratch_.met;
+    met.clear();
     cells_.Find(passBoxes_.data(), passTags_.data(), passBoxes_.size(), oversized_, candidate,
                 [&](uint32_t i, uint32_t j, const CellTag& x, const CellTag& y) {
-                  if (!((x.flags | y.flags) & kSlotSwept)) return test(i, j);
-                  touch(i, j);
-                  if (x.flags & kSlotSwept) sweepMeets(i, j);
-                  if (y.flags & kSlotSwept) sweepMeets(j, i);
+                  met.push_back(CellPair{i, j, (x.flags & kSlotSwept) != 0, (y.flags & kSlotSwept) != 0});
                 });
+    constexpr size_t kPairsAhead = 8;
+    for (size_t k = 0; k < met.size(); ++k) {
+      if (k + kPairsAhead < met.size()) {
+        const CellPair& next = met[k + kPairsAhead];
+        for (const uint32_t slot : {next.i, next.j}) {
+          __builtin_prefetch(&shapes_[slot]);
+          __builtin_prefetch(&partners_[slot]);
+          __builtin_prefetch(&colliders_[slot]);
+          __builtin_prefetch(&slots_[slot]);
+        }
+      }
+      const CellPair& p = met[k];
+      if (!(p.iSwept || p.jSwept)) {
+        test(p.i, p.j);
+        continue;
+      }
+      touch(p.i, p.j);
+      if (p.iSwept) sweepMeets(p.i, p.j);
+      if (p.jSwept) sweepMeets(p.j, p.i);
+    }
     if (!oversized_.empty()) {
       // Boxes too large for the cells. One that did not move meets only listed colliders:
       // those ask a small tree of the large boxes, built for this pass, with their pass box
@@ -322,19 +345,20 @@ void PhysicsWorld::DetectTriggers() {
   std::sort(crossed.begin(), crossed.end());
   crossed.erase(std::unique(crossed.begin(), crossed.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
                 crossed.end());
-  // Slots drift from the order of the cells as colliders come, go and move; once many lie far
-  // from it they are renumbered in that order, so that the pass's reads by slot follow the
-  // sweep through memory. Nothing below works by slot.
-  if (most && cells_.Order().size() == colliders_.size() && cells_.Scattered() * 8 > colliders_.size()) {
-    RenumberSlots(cells_.Order());
-    cells_.Renumbered();
-  }
+  // Slots drift from the transforms' order as colliders come and go; once many have, they are
+  // renumbered in the order of their transforms' pose slots, which is the order transforms
+  // were made in and, mostly, the order the game moves them in and the moved list names them:
+  // next frame's sync then reads the slot arrays in sequence, as it reads the poses, the states
+  // and the components. Nothing below works by slot.
+  if (most && slotChurn_ * 8 > colliders_.size()) RenumberByPose();
 
   struct Event {
     Key key;
     Ref<Collider> a, b;
     uint32_t genA = 0, genB = 0;
     enum Kind { Exit, Enter, Cross } kind;
+    const Collider* ownerA = nullptr;  // only to ask for memory ahead, while nothing was freed
+    const Collider* ownerB = nullptr;
   };
   std::vector<Event> events;
   events.reserve(ended.size() + begun.size() + crossed.size());
@@ -352,7 +376,7 @@ void PhysicsWorld::DetectTriggers() {
   for (size_t k = 0; k < ended.size(); ++k) {
     ahead(ended, k);
     const Pair& p = ended[k];
-    events.push_back(Event{p.key, p.a->owner, p.b->owner, p.a->generation, p.b->generation, Event::Exit});
+    events.push_back(Event{p.key, p.a->owner, p.b->owner, p.a->generation, p.b->generation, Event::Exit, p.a->owner, p.b->owner});
   }
   // Begun contacts in key order, those passed through included.
   const size_t firstCross = begun.size();
@@ -371,11 +395,30 @@ void PhysicsWorld::DetectTriggers() {
       __builtin_prefetch(begun[order[k + 4]].b->owner);
     }
     const Pair& p = begun[i];
-    events.push_back(
-        Event{p.key, p.a->owner, p.b->owner, p.a->generation, p.b->generation, i >= firstCross ? Event::Cross : Event::Enter});
+    events.push_back(Event{p.key, p.a->owner, p.b->owner, p.a->generation, p.b->generation,
+                           i >= firstCross ? Event::Cross : Event::Enter, p.a->owner, p.b->owner});
   }
 
-  for (const Event& e : events) {
+  // Each delivery reads both objects and their components: asked for a few events ahead,
+  // the objects first, then their lists of components, for as long as no object was freed
+  // (a handler may free any; the pointers are only followed while none was).
+  const uint64_t freed = Object::FreeCount();
+  auto objectsAhead = [&](size_t k) {
+    if (k >= events.size() || Object::FreeCount() != freed) return;
+    for (const Collider* c : {events[k].ownerA, events[k].ownerB}) {
+      const GameObject* go = c->gameObject();
+      __builtin_prefetch(go);
+      __builtin_prefetch(reinterpret_cast<const char*>(go) + 64);
+    }
+  };
+  auto componentsAhead = [&](size_t k) {
+    if (k >= events.size() || Object::FreeCount() != freed) return;
+    for (const Collider* c : {events[k].ownerA, events[k].ownerB}) __builtin_prefetch(c->gameObject()->components().data());
+  };
+  for (size_t k = 0; k < events.size(); ++k) {
+    objectsAhead(k + 4);
+    componentsAhead(k + 2);
+    const Event& e = events[k];
     // A handler may have destroyed either side, or taken it out and back in.
     if (!e.a || !e.b) continue;
     ColliderState* a = e.a->state_.get();
@@ -400,25 +443,38 @@ void PhysicsWorld::DetectTriggers() {
 namespace {
 
 void DeliverTo(Collider* self, Collider* other, bool enter) {
-  Ref<Collider> selfRef(self), otherRef(other);
   GameObject* go = self->gameObject();
-  Ref<GameObject> goRef(go);
-  // Handles taken first: a handler may add or remove components. Most objects have a few, so
-  // they go on the stack, not the heap (a delivery per side of every contact change).
+  // The components are taken first, with their handles: a handler may add or remove
+  // components, or destroy anything. While no object has been freed since (the free count
+  // stands) every pointer taken is still good and nothing needs resolving; once one was, each
+  // is resolved by its handle. Most objects have a few components, so they go on the stack,
+  // not the heap (a delivery per side of every contact change).
   constexpr size_t kInline = 8;
   const size_t count = go->components().size();
-  std::array<Ref<Component>, kInline> inlineComps;
-  std::vector<Ref<Component>> heapComps;
-  Ref<Component>* comps = inlineComps.data();
+  struct Taken {
+    Component* component;
+    ObjectHandle handle;
+  };
+  std::array<Taken, kInline> inlineTaken;
+  std::vector<Taken> heapTaken;
+  Taken* taken = inlineTaken.data();
   if (count > kInline) {
-    heapComps.resize(count);
-    comps = heapComps.data();
+    heapTaken.resize(count);
+    taken = heapTaken.data();
   }
-  for (size_t i = 0; i < count; ++i) comps[i] = Ref<Component>(go->components()[i].get());
   for (size_t i = 0; i < count; ++i) {
-    const Ref<Component>& r = comps[i];
-    if (!selfRef || !otherRef || !goRef || !go->activeInHierarchy()) return;
-    Component* c = r.get();
+    Component* c = go->components()[i].get();
+    taken[i] = Taken{c, c->Handle()};
+  }
+  const ObjectHandle selfHandle = self->Handle(), otherHandle = other->Handle(), goHandle = go->Handle();
+  const uint64_t freed = Object::FreeCount();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = taken[i].component;
+    if (Object::FreeCount() != freed) {
+      if (!Object::Resolve(selfHandle) || !Object::Resolve(otherHandle) || !Object::Resolve(goHandle)) return;
+      c = static_cast<Component*>(Object::Resolve(taken[i].handle));
+    }
+    if (!go->activeInHierarchy()) return;
     if (!c || c->IsDestroyPending()) continue;
     try {
       if (enter) c->OnTriggerEnter(*other);

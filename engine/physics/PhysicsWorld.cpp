@@ -114,11 +114,13 @@ PhysicsWorld::~PhysicsWorld() {
   boxes_.clear();
   shapes_.clear();
   partners_.clear();
+  spare_ = {};
   queue_.clear();
   work_.clear();
   fresh_.clear();
   stale_.clear();
-  byTransform_.clear();
+  bySlot_.clear();
+  slotChurn_ = 0;
   contactCount_ = 0;
 }
 
@@ -206,7 +208,7 @@ bool PhysicsWorld::BoxCast(glm::vec3 center, glm::vec3 halfExtents, glm::vec3 di
   Candidates(btDbvtVolume::FromMM(lo, hi), found);
   std::vector<const ColliderState*> inside;
   for (ColliderState* c : found) {
-    if (!OnMask(c, layerMask) || !Intersect(btDbvtVolume::FromMM(lo, hi), c->box)) continue;
+    if (!OnMask(c, layerMask) || !Intersect(btDbvtVolume::FromMM(lo, hi), TightBox(*c))) continue;
     TouchTest test;
     world_->contactPairTest(&probe, &c->object, test);
     if (test.touching) inside.push_back(c);
@@ -222,7 +224,7 @@ bool PhysicsWorld::BoxCast(glm::vec3 center, glm::vec3 halfExtents, glm::vec3 di
   btCollisionWorld::ClosestConvexResultCallback nearest(from.getOrigin(), to.getOrigin());
   const btScalar allowed = 0;  // no penetration allowed, as Bullet's own sweep test does by default
   for (ColliderState* c : found) {
-    if (!OnMask(c, layerMask) || !Intersect(path, c->box)) continue;
+    if (!OnMask(c, layerMask) || !Intersect(path, TightBox(*c))) continue;
     if (std::find(inside.begin(), inside.end(), c) != inside.end()) continue;
     btCollisionWorld::objectQuerySingle(&box, from, to, &c->object, c->object.getCollisionShape(), c->object.getWorldTransform(),
                                         nearest, allowed);

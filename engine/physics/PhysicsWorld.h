@@ -12,12 +12,17 @@
 // collider lives in arrays by slot, side by side: its tight world box, its object, creation
 // order and flags (trigger, listed for the pass, queued for the sync), the volume it stands for
 // and where the last pass saw it (SlotShape), and its contacts (partner, the partner's
-// creation order, the last pass that found the pair touching). So the pass works on slot
-// indices and visits a collider's own state only to make an event. Slots are renumbered now
-// and then so that neighbours in space are neighbours in memory: in the tree's leaf order when
-// the tree is rebuilt, in the cells' order once many slots lie far from it. A collider's own
-// state (ColliderState) keeps what the sync needs in its first 64 bytes, then its local
-// shape and box, then Bullet's object. Two ways find the pairs of slots whose boxes meet:
+// creation order, the last pass that found the pair touching; the first two inline, in the
+// slot's own line of the array). So the pass works on slot indices and visits a collider's
+// own state only to make an event. Slots are renumbered now and then: in the tree's leaf order
+// when the tree is rebuilt (passes where little moved walk the tree), and, when most of the
+// world moved and many colliders came and went since, in the order of their transforms' pose
+// slots (the order transforms were made in, and mostly the order the game moves them in and
+// the moved list names them). Then the sync reads the slot arrays in sequence, as it reads
+// the poses, the states and the components, and the pass reads what it needs of a pair in an
+// order of its own, with that memory asked for ahead (see 3.). A collider's own state (ColliderState) keeps what the
+// sync needs in its first 128 bytes (its tight box is the slot's), then Bullet's object. Two
+// ways find the pairs of slots whose boxes meet:
 // - the engine's own box tree (AabbTree: nodes in one array, fattened leaf boxes stretched
 //   along the last move, rebuilt top down once it has seen about four re-insertions per
 //   leaf). A leaf is brought up to date lazily, when the tree is next asked, and only when its
@@ -28,11 +33,13 @@
 //   cells are runs of that order found by forward-only cursors; each box's tag - object and
 //   flags - is sorted beside it, so a pair is judged from memory read in sequence). It serves
 //   passes where most of the world moved, in time linear in the world, with no tree upkeep.
+//   It names the pairs first; they are tested afterwards, each pair's slots asked for a few
+//   pairs ahead.
 //   Boxes too large for the cells that did not move go into a small tree of their own, built
 //   for the pass, which the listed colliders ask.
 // Answers never depend on the shape of either: pairs are tested exactly and events sorted.
-// Transforms name their colliders through a flat map (transform -> its colliders in the world),
-// not a walk of the object's components. Bullet's own world holds only what its solver needs:
+// Transforms name their colliders through an array by pose slot (a transform's pose -> its
+// colliders in the world), not a walk of the object's components. Bullet's own world holds only what its solver needs:
 // rigid bodies (a compound of their object's solid colliders) and the solid colliders that
 // belong to no body, which bodies collide with. A trigger's Bullet object is placed only when
 // something reads it (a box cast, a pair or sweep without a closed form). A broadphase filter
@@ -43,12 +50,11 @@
 // Data flow of the frame step:
 // 1. Sync. Transforms report moves themselves: a collider in the world watches its
 //    transform, and a write to that transform or to any ancestor puts it on the transforms'
-//    moved list, drained here into the first collider of each moved transform (the map
-//    alone); then the colliders are queued (each state asked for a few ahead), then those not
-//    queued have their fields compared in place (public fields with no setter to report
-//    them) and the changed ones queued too. Each queued collider is refreshed, its state,
-//    component, pose record and slots asked for ahead: world shape, Bullet shape when the
-//    volume changed, slot volume and box (its tree leaf marked stale), Bullet pose and box
+//    moved list (of pose slots), drained here into the first collider of each moved
+//    transform (the array by slot alone; no Transform object is visited); then the colliders are queued (each state asked for a
+//    few ahead), then those not queued have their fields compared in place (public fields with no setter to report them) and the
+//    changed ones queued too. Each queued collider is refreshed, its state, component, pose record and slots asked for ahead:
+//    world shape, Bullet shape when the volume changed, slot volume and box (its tree leaf marked stale), Bullet pose and box
 //    when Bullet holds it. A refreshed collider whose pose or volume really changed is listed
 //    for the trigger pass. A collider whose transform has no parent is read from the
 //    transform's pose record (by slot) alone, never from the Transform object. Queries (box
@@ -77,7 +83,10 @@
 //    collider's object first. Every component of an active object hears the call, disabled
 //    behaviours too (so that a contact can switch one on). A handler may change anything;
 //    every event is re-validated (both still in the world, neither left and came back) before
-//    it is delivered.
+//    it is delivered. A delivery takes the object's components with their handles and calls
+//    them through the pointers while no object has been freed since (the objects' free count
+//    stands), through the handles once one was; the objects and components of the events a
+//    few ahead are asked for while it stands.
 //
 // A collider that leaves the world (disabled, deactivated, destroyed) ends its contacts at
 // once: the exits are delivered right then, in key order, while both colliders still exist,
@@ -85,6 +94,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -93,7 +103,7 @@
 #include "engine/physics/AabbTree.h"
 #include "engine/physics/CellPairs.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PointerMap.h"
+#include "engine/physics/InlineList.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
@@ -103,11 +113,11 @@ namespace engine {
 // object, needed only by bodies, casts and the shapes without a closed form, comes last.
 struct ColliderState;
 struct ColliderPartner {
-  ColliderState* state;
-  uint64_t order;     // its creation order, so that a pair's key needs no visit to it
+  ColliderState* state = nullptr;
+  uint64_t order = 0; // its creation order, so that a pair's key needs no visit to it
   uint64_t seen = 0;  // the last trigger pass that found the pair touching
 };
-struct ColliderState {
+struct alignas(64) ColliderState {
   // First, in 64 bytes: what finding, queueing and comparing a moved collider reads.
   Collider* owner = nullptr;
   Transform* watched = nullptr;              // the owner's transform, while in the world
@@ -126,9 +136,10 @@ struct ColliderState {
   bool treeStale = false;   // its tree leaf waits for its new box (PhysicsWorld::RefreshTree)
   bool fresh = false;       // added since the last frame step
   bool objectStale = false; // `object` has not been placed at the current volume (triggers only)
+  // Then, in the second line, the rest of what the sync of a moved trigger touches (its tight
+  // box is the slot's, in PhysicsWorld::boxes_).
   Collider::LocalShape local;
-  btDbvtVolume box;              // tight world box of the slot's volume
-  btVector3 lastMove{0, 0, 0};   // the displacement of its last sync: the fat box looks ahead by it
+  glm::vec3 lastMove{0.0f};  // the displacement of its last sync: the fat box looks ahead by it
   uint64_t order = 0;                        // the owner's creation order
   const GameObject* gameObject = nullptr;    // the owner's
   std::shared_ptr<btCollisionShape> shape;  // shared with the compound of its rigid body
@@ -182,6 +193,7 @@ class PhysicsWorld {
     size_t work = 0;    // colliders on its work list
     size_t tested = 0;  // exact pair tests
     size_t swept = 0;   // colliders swept
+    size_t renumbered = 0;  // slot renumberings in the transforms' order
   };
   const PassStats& LastPass() const { return lastPass_; }
 
@@ -220,7 +232,13 @@ class PhysicsWorld {
     Collider::WorldShape start;  // its volume where it stood
     Aabb path;                   // the box of the whole path
   };
+  struct CellPair {
+    uint32_t i, j;
+    bool iSwept, jSwept;
+  };
   struct PassScratch {
+    std::vector<CellPair> met;  // pairs of meeting boxes the cells found
+    std::vector<uint32_t> renumberFrom;
     std::vector<Sweep> sweeps;
     std::vector<std::pair<uint32_t, uint32_t>> sweepNear;
     std::vector<uint32_t> workSlots;
@@ -242,13 +260,17 @@ class PhysicsWorld {
   void DetectTriggers();
   void Candidates(const btDbvtVolume& box, std::vector<ColliderState*>& out);
   void SetInWork(ColliderState& st, bool on);
-  void SetSlotBox(ColliderState& st);
   void SetSlotTrigger(ColliderState& st);
   void RebuildTree();
   void RenumberSlots(const std::vector<uint32_t>& from);
+  void RenumberByPose();
   void RefreshTree();
   bool SlotsTouch(uint32_t i, uint32_t j);  // exactly, the volumes of two slots
   const Collider::WorldShape& Applied(const ColliderState& st) const { return shapes_[st.index].applied; }
+  btDbvtVolume TightBox(const ColliderState& st) const {
+    const Aabb& b = boxes_[st.index];
+    return btDbvtVolume::FromMM(btVector3(b.lo[0], b.lo[1], b.lo[2]), btVector3(b.hi[0], b.hi[1], b.hi[2]));
+  }
   // Puts Bullet's object of a trigger where its volume is, before Bullet reads it.
   void PlaceObject(ColliderState& st);
   void Link(ColliderState* a, ColliderState* b);
@@ -271,7 +293,7 @@ class PhysicsWorld {
   std::vector<Slot> slots_;                // parallel to colliders_
   std::vector<Aabb> boxes_;                // parallel to colliders_: tight boxes
   std::vector<SlotShape> shapes_;          // parallel to colliders_
-  std::vector<std::vector<ColliderPartner>> partners_;  // parallel to colliders_: current contacts
+  std::vector<InlineList<ColliderPartner>> partners_;  // parallel to colliders_: current contacts
   CellPairs cells_;
   std::vector<uint32_t> oversized_;
   AabbTree largeTree_;            // the trigger pass's: the boxes too large for the cells
@@ -279,11 +301,17 @@ class PhysicsWorld {
   std::vector<CellTag> passTags_;  // ... and their tags: object and slot flags
   std::vector<int32_t> sweepOf_;  // by slot: its sweep in the pass, or -1
   std::vector<ColliderState*> stale_;  // colliders whose tree leaf is out of date
-  PointerMap<Transform, ColliderState> byTransform_;  // the first collider in the world on a transform
+  // By pose slot: the first collider in the world on the transform with that pose.
+  std::vector<ColliderState*> bySlot_;
+  ColliderState*& HeadAt(uint32_t poseSlot) {
+    if (poseSlot >= bySlot_.size()) bySlot_.resize(poseSlot + 1, nullptr);
+    return bySlot_[poseSlot];
+  }
   std::vector<ColliderState*> queue_;              // to sync (flagged in their slots)
   std::vector<ColliderState*> movedHeads_;         // the first collider of each moved transform
   std::vector<ColliderState*> work_;               // for the next trigger pass (flagged in their slots)
   std::vector<ColliderState*> fresh_;              // added since the last frame step
+  size_t slotChurn_ = 0;                           // colliders added and removed since the last renumbering
   std::vector<BodyState*> bodies_;
   size_t contactCount_ = 0;
   uint64_t topology_ = 1;  // a collider whose topology differs rechecks whether a body owns it
@@ -291,6 +319,14 @@ class PhysicsWorld {
   PassStats lastPass_;
   uint64_t passStamp_ = 0;
   PassScratch scratch_;
+  struct SlotArrays {
+    std::vector<ColliderState*> colliders;
+    std::vector<Slot> slots;
+    std::vector<Aabb> boxes;
+    std::vector<SlotShape> shapes;
+    std::vector<InlineList<ColliderPartner>> partners;
+  };
+  SlotArrays spare_;  // RenumberSlots' other set of slot arrays
 };
 
 }  // namespace engine

@@ -71,11 +71,9 @@ inline bool SameVolume(const Collider::WorldShape& a, const Collider::WorldShape
          a.axis == b.axis;
 }
 
-// The world matrix of a transform without a parent, computed from its pose record as the
-// Transform computes it (the same expression, so the same bits as Collider::worldShape()).
-inline glm::mat4 RootMatrix(const TransformPose& pose) {
-  return glm::translate(glm::mat4(1.0f), pose.position) * glm::mat4_cast(pose.rotation) * glm::scale(glm::mat4(1.0f), pose.scale);
-}
+// The world matrix of a transform without a parent, from its pose record alone: the Transform's
+// own (so the same bits as Collider::worldShape()).
+inline glm::mat4 RootMatrix(const TransformPose& pose) { return Transform::LocalMatrix(pose); }
 
 inline btTransform PoseOf(const Collider::WorldShape& ws) { return btTransform(ToBt(ws.rotation), ToBt(ws.center)); }
 

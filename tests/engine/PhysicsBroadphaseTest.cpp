@@ -11,7 +11,7 @@
 
 #include "engine/physics/AabbTree.h"
 #include "engine/physics/CellPairs.h"
-#include "engine/physics/PointerMap.h"
+#include "engine/physics/InlineList.h"
 
 namespace {
 
@@ -171,7 +171,44 @@ TEST(CellPairs, FindsEveryOverlapOfBinnedBoxesAndNamesTheRest) {
       boxes[i].lo[axis] += d;
       boxes[i].hi[axis] += d;
     }
+    // Now and then the caller numbers its boxes anew (the road stays last); the next call
+    // starts from the old order under the new numbers.
+    if (frame % 2 == 1) {
+      std::vector<uint32_t> from(boxes.size());
+      for (uint32_t i = 0; i < from.size(); ++i) from[i] = i;
+      std::shuffle(from.begin(), from.end() - 1, rng);
+      std::vector<Aabb> renumbered;
+      for (const uint32_t i : from) renumbered.push_back(boxes[i]);
+      boxes.swap(renumbered);
+      cells.Renumber(from);
+    }
   }
+}
+
+TEST(InlineList, KeepsItsEntriesInOrderInlineAndOnTheHeap) {
+  engine::InlineList<int, 2> list;
+  auto contents = [](const engine::InlineList<int, 2>& l) { return std::vector<int>(l.begin(), l.end()); };
+  for (int i = 0; i < 5; ++i) list.push_back(i);  // past the inline two, and grown twice
+  EXPECT_EQ(contents(list), (std::vector<int>{0, 1, 2, 3, 4}));
+  list.erase(list.begin() + 1);
+  list.RemoveIf([](int v) { return v == 3; });
+  EXPECT_EQ(contents(list), (std::vector<int>{0, 2, 4}));
+
+  engine::InlineList<int, 2> moved(std::move(list));  // from the heap
+  EXPECT_EQ(contents(moved), (std::vector<int>{0, 2, 4}));
+  EXPECT_TRUE(list.empty());
+  list.push_back(7);  // a moved-from list is usable, inline again
+  list.push_back(8);
+  engine::InlineList<int, 2> inlineMoved;
+  inlineMoved.push_back(9);
+  inlineMoved = std::move(list);  // inline entries are copied over
+  EXPECT_EQ(contents(inlineMoved), (std::vector<int>{7, 8}));
+  moved = std::move(inlineMoved);  // a heap list takes inline ones and gives its heap back
+  EXPECT_EQ(contents(moved), (std::vector<int>{7, 8}));
+  moved.clear();
+  EXPECT_TRUE(moved.empty());
+  moved.push_back(1);
+  EXPECT_EQ(contents(moved), (std::vector<int>{1}));
 }
 
 TEST(CellPairs, HandlesNoBoxesOneBoxAndBoxesFarFromTheOrigin) {
@@ -188,22 +225,6 @@ TEST(CellPairs, HandlesNoBoxesOneBoxAndBoxesFarFromTheOrigin) {
   const PairSet found = GridPairs(cells, boxes, oversized);
   EXPECT_EQ(found, (PairSet{{0u, 1u}}));
   EXPECT_EQ(oversized, std::vector<uint32_t>{2});
-}
-
-TEST(PointerMap, KeepsEveryKeyThroughCollidingInsertsAndErases) {
-  // Keys 16 bytes apart fill runs of neighbouring slots, the case erasing must repair.
-  std::vector<int> targets(2000);
-  std::vector<long double> keys(2000);
-  engine::PointerMap<long double, int> map;
-  for (size_t i = 0; i < keys.size(); ++i) map.Set(&keys[i], &targets[i]);
-  EXPECT_EQ(map.size(), keys.size());
-  for (size_t i = 0; i < keys.size(); i += 3) map.Erase(&keys[i]);
-  map.Erase(&keys[0]);  // twice: nothing happens
-  for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(map.Find(&keys[i]), i % 3 == 0 ? nullptr : &targets[i]) << i;
-  map.Set(&keys[1], &targets[0]);
-  EXPECT_EQ(map.Find(&keys[1]), &targets[0]);
-  map.clear();
-  EXPECT_EQ(map.Find(&keys[1]), nullptr);
 }
 
 }  // namespace

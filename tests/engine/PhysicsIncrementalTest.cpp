@@ -264,7 +264,7 @@ TEST_F(PhysicsIncremental, ACrowdOnTheMoveStillMeetsColliderFarLargerThanItsOwn)
 // colliders leave the world and come back, and with more or fewer of them moving from frame to
 // frame: after every frame the contacts told to the components are exactly the touching pairs
 // found by testing every pair, each change told once. The slots of the pass are renumbered and
-// shuffled underneath (removals, the cells' order), which must change nothing.
+// shuffled underneath (removals, the transforms' order), which must change nothing.
 namespace crowd {
 
 using PairSet = std::set<std::pair<int, int>>;
@@ -335,6 +335,7 @@ TEST_F(PhysicsIncremental, AWanderingCrowdIsToldExactlyThePairsThatTouchFrameByF
       }
     return touching;
   };
+  size_t renumberedWithContacts = 0;
   for (int frame = 0; frame < 90; ++frame) {
     // Most of the crowd moves in some frames (the cells), a few in others (the tree).
     const float share = frame % 3 == 2 ? 0.05f : 0.8f;
@@ -350,11 +351,13 @@ TEST_F(PhysicsIncremental, AWanderingCrowdIsToldExactlyThePairsThatTouchFrameByF
         if (!c->enabled() && unit(rng) < 0.5f) c->SetEnabled(true);
     if (frame % 30 == 10) all[3]->transform()->Translate({0.0f, 1.5f, 0.0f});  // a large one moves
     host.Step();
+    if (!crowd::g_told.empty()) renumberedWithContacts += engine::PhysicsWorld::Instance()->LastPass().renumbered;
     ASSERT_EQ(crowd::g_told, expected()) << "frame " << frame;
     ASSERT_TRUE(crowd::g_faults.empty()) << crowd::g_faults.front();
   }
   EXPECT_EQ(engine::PhysicsWorld::Instance()->ContactCount(), crowd::g_told.size());
   EXPECT_GT(crowd::g_told.size(), 20u) << "the crowd should touch";
+  EXPECT_GT(renumberedWithContacts, 0u) << "the slots should have been renumbered while contacts stood";
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST_F(SceneTest, MovedListReportsWatchedTransformsBelowAMoveAndNothingElse) {
   watched->transform()->AddWatcher();
   auto take = [] {
     std::vector<std::string> names;
-    engine::Transform::TakeMoved([&](engine::Transform* t) { names.push_back(t->gameObject()->name); });
+    engine::Transform::TakeMoved([&](uint32_t slot) { names.push_back(engine::Transform::AtSlot(slot)->gameObject()->name); });
     return names;
   };
   take();
@@ -123,10 +123,24 @@ TEST_F(SceneTest, MovedListReportsWatchedTransformsBelowAMoveAndNothingElse) {
   alone->transform()->SetLocalPosition({4, 0, 0});
   EXPECT_EQ(take(), (std::vector<std::string>{"watched"}));
 
-  // Freed after it moved: not reported, no read of freed memory.
+  // Watched itself and below it: both reported; once it stops watching, only the one below.
+  alone->transform()->AddWatcher();
+  take();
+  alone->transform()->SetLocalPosition({5, 0, 0});
+  EXPECT_EQ(take(), (std::vector<std::string>{"alone", "watched"}));
+  alone->transform()->RemoveWatcher();
+  alone->transform()->SetLocalPosition({6, 0, 0});
+  EXPECT_EQ(take(), (std::vector<std::string>{"watched"}));
+
+  // Freed after it moved: not reported, no read of freed memory; a transform made in its place
+  // (its pose slot reused) starts off the list.
   watched->transform()->SetLocalPosition({5, 0, 0});
   engine::DestroyImmediate(watched);
+  auto* after = engine::GameObject::Create("after");
+  after->transform()->AddWatcher();
   EXPECT_TRUE(take().empty());
+  after->transform()->SetLocalPosition({1, 0, 0});
+  EXPECT_EQ(take(), (std::vector<std::string>{"after"}));
 }
 
 }  // namespace

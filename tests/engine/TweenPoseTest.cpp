@@ -54,11 +54,11 @@ TEST_F(TweenTest, AWorldMoveFollowsTheParentOfTheMomentAndReportsWatchedMoves) {
   q->SetLocalEulerAngles({0, 90, 0});
   engine::Transform* c = engine::GameObject::Create("c", p)->transform();
   c->AddWatcher();
-  engine::Transform::TakeMoved([](engine::Transform*) {});
+  engine::Transform::TakeMoved([](uint32_t) {});
   Tweens::DOMove(c, {1, 2, 3}, 1.0f).SetEase(engine::Ease::Linear);
   host.RunFrames(10);
   int reported = 0;
-  engine::Transform::TakeMoved([&](engine::Transform* t) { reported += t == c ? 1 : 100; });
+  engine::Transform::TakeMoved([&](uint32_t slot) { reported += engine::Transform::AtSlot(slot) == c ? 1 : 100; });
   EXPECT_EQ(reported, 1);  // the tween's writes go through the moved list like a setter's
   c->SetParent(q, true);
   host.RunFrames(60);
