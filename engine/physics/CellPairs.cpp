@@ -16,7 +16,7 @@ constexpr float kCellLimit = static_cast<float>((1 << 20) - 2);
 
 }  // namespace
 
-void CellPairs::Prepare(const Aabb* boxes, const CellTag* tags, size_t n, std::vector<uint32_t>& oversized) {
+void CellPairs::Prepare(const Aabb* boxes, size_t n, std::vector<uint32_t>& oversized) {
   using namespace cellpairs;
   oversized.clear();
   sorted_.clear();
@@ -73,10 +73,8 @@ void CellPairs::Prepare(const Aabb* boxes, const CellTag* tags, size_t n, std::v
   // Next call's start: this order, the left-out boxes after it.
   size_t at = 0;
   sortedBoxes_.resize(sorted_.size());
-  sortedTags_.resize(sorted_.size());
   for (const Entry& e : sorted_) {
     sortedBoxes_[at] = boxes[e.index];
-    sortedTags_[at] = tags ? tags[e.index] : CellTag{};
     order[at++] = e.index;
   }
   for (uint32_t i : oversized) order[at++] = i;

@@ -34,13 +34,13 @@ class CellPairs {
   template <class F>
   void Find(const Aabb* boxes, size_t n, std::vector<uint32_t>& oversized, F&& f) {
     Find(
-        boxes, nullptr, n, oversized, [](const CellTag&, const CellTag&) { return true; },
+        boxes, [](uint32_t) { return CellTag{}; }, n, oversized, [](const CellTag&, const CellTag&) { return true; },
         [&](uint32_t i, uint32_t j, const CellTag&, const CellTag&) { f(i, j); });
   }
-  // The same with a tag per box (`tags[i]`, or none): f(i, j, tag i, tag j) for the pairs
-  // that overlap and that accept(tag i, tag j) lets through.
-  template <class Accept, class F>
-  void Find(const Aabb* boxes, const CellTag* tags, size_t n, std::vector<uint32_t>& oversized, Accept&& accept, F&& f);
+  // The same with a tag per box (tagOf(i), asked once per binned box and call): f(i, j, tag i,
+  // tag j) for the pairs that overlap and that accept(tag i, tag j) lets through.
+  template <class TagOf, class Accept, class F>
+  void Find(const Aabb* boxes, TagOf&& tagOf, size_t n, std::vector<uint32_t>& oversized, Accept&& accept, F&& f);
 
   // For tests and the benchmark: the cell size of the last call.
   float CellSize() const { return cell_; }
@@ -49,7 +49,7 @@ class CellPairs {
   void Renumber(const std::vector<uint32_t>& from);
 
  private:
-  void Prepare(const Aabb* boxes, const CellTag* tags, size_t n, std::vector<uint32_t>& oversized);
+  void Prepare(const Aabb* boxes, size_t n, std::vector<uint32_t>& oversized);
 
   struct Entry {
     uint64_t key;
@@ -71,11 +71,13 @@ inline constexpr uint64_t kZ = 1, kY = uint64_t(1) << kBits, kX = uint64_t(1) <<
 inline constexpr int kShift[3] = {2 * kBits, kBits, 0};
 }  // namespace cellpairs
 
-template <class Accept, class F>
-void CellPairs::Find(const Aabb* boxes, const CellTag* tags, size_t n, std::vector<uint32_t>& oversized, Accept&& accept, F&& f) {
+template <class TagOf, class Accept, class F>
+void CellPairs::Find(const Aabb* boxes, TagOf&& tagOf, size_t n, std::vector<uint32_t>& oversized, Accept&& accept, F&& f) {
   using namespace cellpairs;
-  Prepare(boxes, tags, n, oversized);
+  Prepare(boxes, n, oversized);
   const size_t m = sorted_.size();
+  sortedTags_.resize(m);
+  for (size_t k = 0; k < m; ++k) sortedTags_[k] = tagOf(sorted_[k].index);
   const Aabb* sb = sortedBoxes_.data();
   const CellTag* st = sortedTags_.data();
   // The half neighbourhood: the rest of the own cell and the next one along z, then runs of

@@ -21,7 +21,9 @@ namespace engine {
 class Rigidbody;
 struct ColliderState;
 
-class Collider : public Behaviour {
+// Aligned to a cache line: the physics step reads every collider's fields once a frame, and a
+// collider then lies in exactly two lines, its fields in the second.
+class alignas(64) Collider : public Behaviour {
  public:
   ENGINE_COMPONENT(Collider, Behaviour, isTrigger)
   ~Collider() override;

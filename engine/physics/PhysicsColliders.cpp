@@ -114,7 +114,7 @@ void PhysicsWorld::RefreshTree() {
   for (ColliderState* st : stale_) {
     st->treeStale = false;
     const Aabb& tight = boxes_[st->index];
-    if (!tree_.FatBox(st->leaf).Contains(tight)) st->leaf = tree_.Update(st->leaf, FatBox(tight, st->lastMove));
+    if (!tree_.FatBox(st->leaf).Contains(tight)) st->leaf = tree_.Update(st->leaf, FatBox(tight, syncSlots_[st->index].lastMove));
   }
   stale_.clear();
 }
@@ -141,11 +141,13 @@ void PhysicsWorld::RenumberSlots(const std::vector<uint32_t>& from) {
   std::vector<Slot>& slots = spare_.slots;
   std::vector<Aabb>& boxes = spare_.boxes;
   std::vector<SlotShape>& shapes = spare_.shapes;
+  std::vector<SyncSlot>& syncSlots = spare_.syncSlots;
   std::vector<InlineList<ColliderPartner>>& partners = spare_.partners;
   colliders.resize(n);
   slots.resize(n);
   boxes.resize(n);
   shapes.resize(n);
+  syncSlots.resize(n);
   partners.resize(n);  // moved from last time: empty
   for (size_t k = 0; k < n; ++k) {
     const uint32_t i = from[k];
@@ -154,6 +156,7 @@ void PhysicsWorld::RenumberSlots(const std::vector<uint32_t>& from) {
     slots[k] = slots_[i];
     boxes[k] = boxes_[i];
     shapes[k] = shapes_[i];
+    syncSlots[k] = syncSlots_[i];
     partners[k] = std::move(partners_[i]);
     if (i != k) {
       st->index = static_cast<uint32_t>(k);
@@ -164,6 +167,7 @@ void PhysicsWorld::RenumberSlots(const std::vector<uint32_t>& from) {
   slots_.swap(slots);
   boxes_.swap(boxes);
   shapes_.swap(shapes);
+  syncSlots_.swap(syncSlots);
   partners_.swap(partners);
   cells_.Renumber(from);
   slotChurn_ = 0;
@@ -227,7 +231,7 @@ void PhysicsWorld::SyncColliders(bool allFields) {
   auto compare = [this](ColliderState* st) {
     if (st->queued) return;
     const Collider& c = *st->owner;
-    if (c.isTrigger != st->trigger || st->topology != topology_ || !(c.localShape() == st->local)) Queue(*st);
+    if (c.isTrigger != st->trigger || st->topology != topology_ || !(c.localShape() == syncSlots_[st->index].local)) Queue(*st);
   };
   if (allFields) {
     // Those not queued are visited, each asked for ahead (its state, then its component).
@@ -238,7 +242,6 @@ void PhysicsWorld::SyncColliders(bool allFields) {
       if (waits(i + kAhead)) {
         const ColliderState* next = colliders_[i + kAhead];
         Prefetch(next->owner);
-        Prefetch(reinterpret_cast<const char*>(next) + 64);
         Prefetch(reinterpret_cast<const char*>(next->owner) + sizeof(Collider));
       }
       if (waits(i)) compare(colliders_[i]);
@@ -250,11 +253,8 @@ void PhysicsWorld::SyncColliders(bool allFields) {
   }
   for (size_t i = 0; i < queue_.size(); ++i) {
     if (i + kAhead < queue_.size()) {
-      // Its state's other lines, its component (the fields' line too), its pose and its slots.
+      // Its component (the fields' line too), its pose and its slots.
       const ColliderState* next = queue_[i + kAhead];
-      const char* raw = reinterpret_cast<const char*>(next);
-      Prefetch(raw + 64);
-      Prefetch(raw + 128);
       Prefetch(next->owner);
       Prefetch(reinterpret_cast<const char*>(next->owner) + sizeof(Collider));
       Prefetch(&Transform::PoseAt(next->poseSlot));
@@ -263,6 +263,7 @@ void PhysicsWorld::SyncColliders(bool allFields) {
       Prefetch(shape + sizeof(SlotShape) - 1);
       Prefetch(&boxes_[next->index]);
       Prefetch(&slots_[next->index]);
+      Prefetch(&syncSlots_[next->index]);
     }
     ColliderState* st = queue_[i];
     st->queued = false;
@@ -281,7 +282,6 @@ void PhysicsWorld::Add(Collider& c) {
   ColliderState& st = *c.state_;
   if (st.inWorld) return;
   st.gameObject = c.gameObject();
-  st.local = c.localShape();
   st.trigger = c.isTrigger;
   st.partOfBody = HasBodyInWorld(c);
   st.topology = topology_;
@@ -295,6 +295,7 @@ void PhysicsWorld::Add(Collider& c) {
   st.transformVersion = t->version();
   st.index = colliders_.size();
   ++slotChurn_;
+  syncSlots_.push_back(SyncSlot{c.localShape(), glm::vec3(0.0f)});
   shapes_.emplace_back();
   SlotShape& shape = shapes_.back();
   shape.convex = st.shape != nullptr;  // a collider that comes back keeps its shape if it still fits
@@ -350,6 +351,7 @@ void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
   slots_[st->index] = slots_.back();
   boxes_[st->index] = boxes_.back();
   shapes_[st->index] = shapes_.back();
+  syncSlots_[st->index] = syncSlots_.back();
   if (last != st) partners_[st->index] = std::move(partners_.back());
   last->index = st->index;
   if (last != st) tree_.SetItem(last->leaf, static_cast<uint32_t>(last->index));
@@ -357,6 +359,7 @@ void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
   slots_.pop_back();
   boxes_.pop_back();
   shapes_.pop_back();
+  syncSlots_.pop_back();
   partners_.pop_back();
   if (st->queued) {
     std::erase(queue_, st);
@@ -396,11 +399,12 @@ void PhysicsWorld::SyncCollider(ColliderState& st) {
   const uint64_t version = root ? pose.stamp : st.watched->version();
   const Collider::LocalShape local = c.localShape();
   const bool trigger = c.isTrigger;
-  if (version == st.transformVersion && local == st.local && trigger == st.trigger && st.topology == topology_) return;
-  bool bodyChanged = !(local == st.local) || trigger != st.trigger;
+  SyncSlot& synced = syncSlots_[st.index];
+  if (version == st.transformVersion && local == synced.local && trigger == st.trigger && st.topology == topology_) return;
+  bool bodyChanged = !(local == synced.local) || trigger != st.trigger;
   bool membership = trigger != st.trigger;
   st.transformVersion = version;
-  st.local = local;
+  synced.local = local;
   st.trigger = trigger;
   SetSlotTrigger(st);
   if (st.topology != topology_) {
@@ -425,7 +429,7 @@ void PhysicsWorld::SyncCollider(ColliderState& st) {
     }
     // The tree is brought up to date when it is next asked (a pass that moved most of the
     // world uses the cells instead).
-    st.lastMove = CenterOf(box) - before;
+    synced.lastMove = CenterOf(box) - before;
     if (!st.treeStale) {
       st.treeStale = true;
       stale_.push_back(&st);

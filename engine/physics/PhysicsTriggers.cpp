@@ -103,14 +103,22 @@ void PhysicsWorld::DetectTriggers() {
   // allocator to hand out fresh pages every time.
   std::vector<Sweep>& sweeps = scratch_.sweeps;
   sweeps.clear();
+  // The next pass sweeps from where this one sees them: that is written here, in the same
+  // visit (nothing later in the pass reads where a collider was).
   for (const uint32_t slot : workSlots) {
-    const SlotShape& sh = shapes_[slot];
-    if (!sh.hasFrom || !sh.convex) continue;  // the shapes made for colliders are all convex
-    const float travelled = glm::length(sh.applied.center - sh.fromCenter);
+    SlotShape& sh = shapes_[slot];
+    const bool from = sh.hasFrom;
+    const glm::vec3 fromCenter = sh.fromCenter;
+    const glm::quat fromRotation = sh.fromRotation;
+    sh.fromCenter = sh.applied.center;
+    sh.fromRotation = sh.applied.rotation;
+    sh.hasFrom = true;
+    if (!from || !sh.convex) continue;  // the shapes made for colliders are all convex
+    const float travelled = glm::length(sh.applied.center - fromCenter);
     if (!(travelled > overlap::SmallestExtent(sh.applied) && travelled <= Physics::maxSweepDistance)) continue;
     Collider::WorldShape start = sh.applied;
-    start.center = sh.fromCenter;
-    start.rotation = sh.fromRotation;
+    start.center = fromCenter;
+    start.rotation = fromRotation;
     const btDbvtVolume startBox = overlap::BoxOf(start);
     Aabb path = boxes_[slot];
     for (int k = 0; k < 3; ++k) {
@@ -154,14 +162,21 @@ void PhysicsWorld::DetectTriggers() {
     // swept collider's box stretched over its whole path. Boxes too large for the cells, and
     // the paths that may cross them, ask the tree.
     sweepOf_.assign(colliders_.size(), -1);
-    passBoxes_ = boxes_;
-    passTags_.resize(colliders_.size());
-    for (size_t i = 0; i < colliders_.size(); ++i) passTags_[i] = CellTag{slots_[i].object, slots_[i].flags};
-    for (size_t s = 0; s < sweeps.size(); ++s) {
-      sweepOf_[sweeps[s].slot] = static_cast<int32_t>(s);
-      passBoxes_[sweeps[s].slot] = sweeps[s].path;
-      passTags_[sweeps[s].slot].flags |= kSlotSwept;
-    }
+    // A swept collider takes part with its whole path: for the cells' call its slot's box is
+    // the path (the sweep keeps the tight box meanwhile) and its flags say so; both are put
+    // back right after it. The cells read the slot arrays themselves, no copy is made.
+    auto swapPaths = [&] {
+      for (Sweep& sw : sweeps) {
+        std::swap(boxes_[sw.slot], sw.path);
+        slots_[sw.slot].flags ^= kSlotSwept;
+      }
+    };
+    for (size_t s = 0; s < sweeps.size(); ++s) sweepOf_[sweeps[s].slot] = static_cast<int32_t>(s);
+    // The box the pass gave a slot: the path when swept.
+    auto passBox = [&](uint32_t j) -> const Aabb& {
+      const int32_t s = sweepOf_[j];
+      return s >= 0 ? sweeps[static_cast<size_t>(s)].path : boxes_[j];
+    };
     auto sweepMeets = [&](uint32_t i, uint32_t j) {
       if (const int32_t s = sweepOf_[i]; s >= 0 && sweeps[s].path.Overlaps(boxes_[j])) sweepNear.emplace_back(s, j);
     };
@@ -177,10 +192,14 @@ void PhysicsWorld::DetectTriggers() {
     // spend most of a large pass waiting for memory.
     std::vector<CellPair>& met = scratch_.met;
     met.clear();
-    cells_.Find(passBoxes_.data(), passTags_.data(), passBoxes_.size(), oversized_, candidate,
-                [&](uint32_t i, uint32_t j, const CellTag& x, const CellTag& y) {
-                  met.push_back(CellPair{i, j, (x.flags & kSlotSwept) != 0, (y.flags & kSlotSwept) != 0});
-                });
+    swapPaths();
+    cells_.Find(
+        boxes_.data(), [this](uint32_t i) { return CellTag{slots_[i].object, slots_[i].flags}; }, boxes_.size(), oversized_,
+        candidate,
+        [&](uint32_t i, uint32_t j, const CellTag& x, const CellTag& y) {
+          met.push_back(CellPair{i, j, (x.flags & kSlotSwept) != 0, (y.flags & kSlotSwept) != 0});
+        });
+    swapPaths();
     constexpr size_t kPairsAhead = 8;
     for (size_t k = 0; k < met.size(); ++k) {
       if (k + kPairsAhead < met.size()) {
@@ -211,12 +230,12 @@ void PhysicsWorld::DetectTriggers() {
       largeTree_.Clear();
       bool largeMoved = false;
       for (uint32_t i : oversized_) {
-        largeTree_.Insert(passBoxes_[i], i);
+        largeTree_.Insert(passBox(i), i);
         largeMoved |= listed(i);
       }
       for (const uint32_t j : workSlots) {
         if (isOversized(j)) continue;  // its own query below
-        largeTree_.Query(passBoxes_[j], [&](uint32_t i) {
+        largeTree_.Query(passBox(j), [&](uint32_t i) {
           if (!listed(i)) touch(j, i);  // a listed large one tests it in its own query
           sweepMeets(j, i);
         });
@@ -225,7 +244,7 @@ void PhysicsWorld::DetectTriggers() {
         RefreshTree();
         for (uint32_t i : oversized_) {
           if (!listed(i)) continue;
-          tree_.Query(passBoxes_[i], [&](uint32_t j) {
+          tree_.Query(passBox(i), [&](uint32_t j) {
             if (j == i) return;
             // Two listed large ones find each other both ways: the first in slot order tests them.
             if (!(j < i && listed(j) && isOversized(j))) touch(i, j);
@@ -293,9 +312,12 @@ void PhysicsWorld::DetectTriggers() {
   // so no partner is visited).
   std::vector<Pair>& ended = scratch_.ended;
   ended.clear();
+  // Every test is done: the slots leave the list here, in the same visit.
   for (const uint32_t i : workSlots) {
     ColliderState* m = colliders_[i];
-    const uint64_t order = slots_[i].order;
+    Slot& slot = slots_[i];
+    const uint64_t order = slot.order;
+    slot.flags &= ~kSlotInWork;
     for (const ColliderPartner& p : partners_[i])
       if (p.seen != stamp)
         ended.push_back(order < p.order ? Pair{Key{order, p.order}, m, p.state} : Pair{Key{p.order, order}, p.state, m});
@@ -334,13 +356,6 @@ void PhysicsWorld::DetectTriggers() {
       met = cast.hit;
     }
     if (met) crossed.push_back(pairOf(i, j));
-  }
-  for (const uint32_t i : workSlots) {
-    SlotShape& sh = shapes_[i];
-    sh.fromCenter = sh.applied.center;
-    sh.fromRotation = sh.applied.rotation;
-    sh.hasFrom = true;
-    slots_[i].flags &= ~kSlotInWork;
   }
   std::sort(crossed.begin(), crossed.end());
   crossed.erase(std::unique(crossed.begin(), crossed.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
@@ -400,7 +415,8 @@ void PhysicsWorld::DetectTriggers() {
   }
 
   // Each delivery reads both objects and their components: asked for a few events ahead,
-  // the objects first, then their lists of components, for as long as no object was freed
+  // the objects first, then their lists of components, then the components, for as long as
+  // no object was freed
   // (a handler may free any; the pointers are only followed while none was).
   const uint64_t freed = Object::FreeCount();
   auto objectsAhead = [&](size_t k) {
@@ -411,13 +427,19 @@ void PhysicsWorld::DetectTriggers() {
       __builtin_prefetch(reinterpret_cast<const char*>(go) + 64);
     }
   };
-  auto componentsAhead = [&](size_t k) {
+  auto listsAhead = [&](size_t k) {
     if (k >= events.size() || Object::FreeCount() != freed) return;
     for (const Collider* c : {events[k].ownerA, events[k].ownerB}) __builtin_prefetch(c->gameObject()->components().data());
   };
+  auto componentsAhead = [&](size_t k) {
+    if (k >= events.size() || Object::FreeCount() != freed) return;
+    for (const Collider* c : {events[k].ownerA, events[k].ownerB})
+      for (const auto& component : c->gameObject()->components()) __builtin_prefetch(component.get());
+  };
   for (size_t k = 0; k < events.size(); ++k) {
-    objectsAhead(k + 4);
-    componentsAhead(k + 2);
+    objectsAhead(k + 6);
+    listsAhead(k + 3);
+    componentsAhead(k + 1);
     const Event& e = events[k];
     // A handler may have destroyed either side, or taken it out and back in.
     if (!e.a || !e.b) continue;

@@ -113,6 +113,7 @@ PhysicsWorld::~PhysicsWorld() {
   slots_.clear();
   boxes_.clear();
   shapes_.clear();
+  syncSlots_.clear();
   partners_.clear();
   spare_ = {};
   queue_.clear();

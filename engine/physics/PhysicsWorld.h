@@ -11,7 +11,8 @@
 // Structures. Every collider in the world has a slot, and what the trigger pass reads of a
 // collider lives in arrays by slot, side by side: its tight world box, its object, creation
 // order and flags (trigger, listed for the pass, queued for the sync), the volume it stands for
-// and where the last pass saw it (SlotShape), and its contacts (partner, the partner's
+// and where the last pass saw it (SlotShape), the fields it was synced with (SyncSlot), and its
+// contacts (partner, the partner's
 // creation order, the last pass that found the pair touching; the first two inline, in the
 // slot's own line of the array). So the pass works on slot indices and visits a collider's
 // own state only to make an event. Slots are renumbered now and then: in the tree's leaf order
@@ -136,10 +137,8 @@ struct alignas(64) ColliderState {
   bool treeStale = false;   // its tree leaf waits for its new box (PhysicsWorld::RefreshTree)
   bool fresh = false;       // added since the last frame step
   bool objectStale = false; // `object` has not been placed at the current volume (triggers only)
-  // Then, in the second line, the rest of what the sync of a moved trigger touches (its tight
-  // box is the slot's, in PhysicsWorld::boxes_).
-  Collider::LocalShape local;
-  glm::vec3 lastMove{0.0f};  // the displacement of its last sync: the fat box looks ahead by it
+  // The rest of what the sync reads and writes is the slot's (PhysicsWorld::boxes_, shapes_,
+  // syncSlots_), in the order the sync visits slots.
   uint64_t order = 0;                        // the owner's creation order
   const GameObject* gameObject = nullptr;    // the owner's
   std::shared_ptr<btCollisionShape> shape;  // shared with the compound of its rigid body
@@ -208,6 +207,11 @@ class PhysicsWorld {
   };
   // The volume a collider stands for and where the last trigger pass saw it, by slot: all the
   // pass reads of a collider besides its slot and box.
+  // What the sync compares and keeps of a collider besides its volume, by slot.
+  struct SyncSlot {
+    Collider::LocalShape local;  // the fields it was last synced with
+    glm::vec3 lastMove{0.0f};    // the displacement of its last sync: the fat box looks ahead by it
+  };
   struct SlotShape {
     Collider::WorldShape applied;
     glm::vec3 fromCenter{0.0f};  // at the last trigger pass that saw it move
@@ -216,7 +220,7 @@ class PhysicsWorld {
     bool convex = false;  // it has a Bullet shape (all of them are convex)
   };
   static constexpr uint32_t kSlotTrigger = 1, kSlotInWork = 2, kSlotQueued = 4;
-  static constexpr uint32_t kSlotSwept = 8;  // in the trigger pass's tags only
+  static constexpr uint32_t kSlotSwept = 8;  // only during the trigger pass's call of the cells
   struct Contact {
     ColliderState* a;  // the older collider
     ColliderState* b;
@@ -293,12 +297,11 @@ class PhysicsWorld {
   std::vector<Slot> slots_;                // parallel to colliders_
   std::vector<Aabb> boxes_;                // parallel to colliders_: tight boxes
   std::vector<SlotShape> shapes_;          // parallel to colliders_
+  std::vector<SyncSlot> syncSlots_;        // parallel to colliders_
   std::vector<InlineList<ColliderPartner>> partners_;  // parallel to colliders_: current contacts
   CellPairs cells_;
   std::vector<uint32_t> oversized_;
   AabbTree largeTree_;            // the trigger pass's: the boxes too large for the cells
-  std::vector<Aabb> passBoxes_;   // the trigger pass's boxes for the cells: swept ones over their path
-  std::vector<CellTag> passTags_;  // ... and their tags: object and slot flags
   std::vector<int32_t> sweepOf_;  // by slot: its sweep in the pass, or -1
   std::vector<ColliderState*> stale_;  // colliders whose tree leaf is out of date
   // By pose slot: the first collider in the world on the transform with that pose.
@@ -324,6 +327,7 @@ class PhysicsWorld {
     std::vector<Slot> slots;
     std::vector<Aabb> boxes;
     std::vector<SlotShape> shapes;
+    std::vector<SyncSlot> syncSlots;
     std::vector<InlineList<ColliderPartner>> partners;
   };
   SlotArrays spare_;  // RenumberSlots' other set of slot arrays
