@@ -208,7 +208,9 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
   }
   // Bullet's damping scales velocity by (1 - d) per second; drag is a rate per second.
   body.setDamping(1.0f - std::exp(-std::max(0.0f, bs.drag)), 1.0f - std::exp(-std::max(0.0f, bs.angularDrag)));
-  body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  // No gyroscopic term: the engine the game was written for spins bodies without it, and it
+  // cost the solver a matrix inversion per body and step.
+  body.setFlags((body.getFlags() | BT_DISABLE_WORLD_GRAVITY) & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
   body.setWorldTransform(pose);
   body.setInterpolationWorldTransform(pose);
   body.updateInertiaTensor();

@@ -91,6 +91,14 @@ PhysicsWorld::PhysicsWorld()
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
+  // Set for what the game simulates: loose fragments thrown apart and shrunk away, never a
+  // stack to hold up, so four solver passes instead of ten. Nothing asks for continuous
+  // collision, so the boxes are not stretched over each body's predicted move either (that
+  // only made pairs a step before they could touch). New pairs are found in one pass of the
+  // moved boxes' tree against the rest at the step, not by a query per moved body.
+  world_->getSolverInfo().m_numIterations = 4;
+  world_->getDispatchInfo().m_useContinuous = false;
+  broadphase_->m_deferedcollide = true;
   world_->setGravity(btVector3(0, 0, 0));  // each body gets its own gravity (useGravity)
   // Boxes of what the engine moves are refreshed by the engine (updateSingleAabb), and Bullet
   // refreshes those of the bodies it moves: nothing forces a refresh of everything.
