@@ -106,6 +106,15 @@ btVector3 BoxInertia(const btCollisionShape& shape, btScalar mass) {
                    mass / btScalar(12.0) * (lx * lx + ly * ly));
 }
 
+struct Scratch {
+  std::vector<std::shared_ptr<btCollisionShape>> shapes;
+  std::vector<btTransform> places;
+};
+Scratch& RebuildScratch() {
+  static Scratch scratch;
+  return scratch;
+}
+
 void SleepKinematic(btRigidBody& body) {
   body.setLinearVelocity(btVector3(0, 0, 0));
   body.setAngularVelocity(btVector3(0, 0, 0));
@@ -121,9 +130,15 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
   Transform* t = rb.transform();
   btTransform pose = PoseOf(t);
   btTransform inv = pose.inverse();
-  std::vector<std::shared_ptr<btCollisionShape>> shapes;
-  std::vector<btTransform> places;
-  for (Collider* c : rb.gameObject()->GetComponents<Collider>()) {
+  // The lists of this rebuild: kept between rebuilds, so that a body whose collider grows or
+  // shrinks every frame allocates nothing for them.
+  std::vector<std::shared_ptr<btCollisionShape>>& shapes = RebuildScratch().shapes;
+  std::vector<btTransform>& places = RebuildScratch().places;
+  shapes.clear();
+  places.clear();
+  for (const auto& comp : rb.gameObject()->components()) {
+    auto* c = detail::CachedCast<Collider>(comp.get());
+    if (!c || comp->IsDestroyPending()) continue;
     ColliderState* cs = c->state_.get();
     if (!cs || !cs->inWorld || cs->trigger || !cs->shape) continue;
     places.push_back(inv * cs->object.getWorldTransform());
@@ -175,7 +190,8 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
     bs.compound = std::move(compound);
   }
   if (inPlace) broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(body.getBroadphaseHandle(), dispatcher_.get());
-  bs.childShapes = std::move(shapes);
+  bs.childShapes.swap(shapes);
+  shapes.clear();  // the shapes the body no longer uses
   bs.solidCount = n;
 
   const bool wasKinematic = bs.kinematic;
