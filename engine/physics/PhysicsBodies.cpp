@@ -230,8 +230,10 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
   body.setWorldTransform(pose);
   body.setInterpolationWorldTransform(pose);
   body.updateInertiaTensor();
-  if (inPlace) world_->updateSingleAabb(&body);
-  else world_->addRigidBody(&body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  // An awake dynamic body has its box refreshed by Bullet's next step before anything reads it
+  // (only the steps read Bullet's broadphase); the others are refreshed here.
+  if (!inPlace) world_->addRigidBody(&body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  else if (bs.kinematic || !body.isActive()) world_->updateSingleAabb(&body);
   bs.gravity = rb.useGravity && !bs.kinematic ? Physics::gravity : glm::vec3(0.0f);
   body.setGravity(ToBt(bs.gravity));
   bs.inBullet = true;
