@@ -62,6 +62,36 @@ struct PhysicsWorld::Dispatcher final : btCollisionDispatcher {
   }
 };
 
+namespace {
+
+// Bullet's world without the per-body work that only continuous collision reads: with discrete
+// contacts and unstretched boxes (the set-up below), the pose each step predicts before the
+// contacts is overwritten by the integration after them unread, and predictive contacts are
+// never made. Damping and the hit fraction's reset are kept; with continuous collision asked
+// for, Bullet's own passes run.
+class DiscreteWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  bool Continuous() {
+    const btDispatcherInfo& info = getDispatchInfo();
+    return info.m_useContinuous || info.m_dispatchFunc != btDispatcherInfo::DISPATCH_DISCRETE;
+  }
+  void predictUnconstraintMotion(btScalar timeStep) override {
+    if (Continuous()) return btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+      if (btRigidBody* body = m_nonStaticRigidBodies[i]; !body->isStaticOrKinematicObject()) body->applyDamping(timeStep);
+  }
+  void createPredictiveContacts(btScalar timeStep) override {
+    if (Continuous()) return btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+  }
+};
+
+}  // namespace
+
 struct PhysicsWorld::PairFilter final : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     return PairAllowed(static_cast<const btCollisionObject*>(p0->m_clientObject),
@@ -89,7 +119,7 @@ PhysicsWorld::PhysicsWorld()
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       filter_(std::make_unique<PairFilter>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
+      world_(std::make_unique<DiscreteWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
   // Set for what the game simulates: loose fragments thrown apart and shrunk away, never a
   // stack to hold up, so four solver passes instead of ten. Nothing asks for continuous
