@@ -165,7 +165,22 @@ void PhysicsWorld::Sync() { Sync(false); }
 
 void PhysicsWorld::Sync(bool allFields) {
   SyncColliders(allFields);  // colliders first: a body's compound is made of its colliders' current shapes
-  for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
+  // Every body is visited, most of them asleep and unchanged: what a visit reads (its state, its
+  // component, its object, its transform and that one's pose) is asked for a few bodies ahead,
+  // each link once the one before it has had time to arrive.
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    const size_t n = bodies_.size();
+    if (i + 16 < n) __builtin_prefetch(bodies_[i + 16]);
+    if (i + 12 < n) __builtin_prefetch(bodies_[i + 12]->owner);
+    if (i + 8 < n)
+      if (const GameObject* go = bodies_[i + 8]->owner->gameObject()) __builtin_prefetch(go);
+    if (i + 4 < n)
+      if (const GameObject* go = bodies_[i + 4]->owner->gameObject()) __builtin_prefetch(go->transform());
+    if (i + 2 < n)
+      if (const GameObject* go = bodies_[i + 2]->owner->gameObject(); go && go->transform())
+        __builtin_prefetch(&Transform::PoseAt(go->transform()->poseSlot()));
+    SyncBody(*bodies_[i]);
+  }
 }
 
 void PhysicsWorld::FrameStep() {
