@@ -51,13 +51,17 @@ glm::mat4 Camera::projectionMatrix() const {
   return glm::perspectiveLH_NO(glm::radians(std::clamp(fieldOfView, 1e-3f, 179.0f)), aspect(), nearP, farP);
 }
 
-glm::vec3 Camera::WorldToViewportPoint(glm::vec3 world) const {
-  const glm::vec4 view = viewMatrix() * glm::vec4(world, 1.0f);
-  const glm::vec4 clip = projectionMatrix() * view;
+ViewportMapping::ViewportMapping(const Camera& camera) : view_(camera.viewMatrix()), projection_(camera.projectionMatrix()) {}
+
+glm::vec3 ViewportMapping::operator()(glm::vec3 world) const {
+  const glm::vec4 view = view_ * glm::vec4(world, 1.0f);
+  const glm::vec4 clip = projection_ * view;
   // w is the view depth; a point in the camera's own plane has no projection.
   const float w = std::abs(clip.w) > 1e-12f ? clip.w : 1e-12f;
   return {(clip.x / w + 1.0f) * 0.5f, (clip.y / w + 1.0f) * 0.5f, view.z};
 }
+
+glm::vec3 Camera::WorldToViewportPoint(glm::vec3 world) const { return ViewportMapping(*this)(world); }
 
 glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
   const glm::vec3 v = WorldToViewportPoint(world);

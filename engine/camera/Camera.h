@@ -35,6 +35,19 @@ struct Ray {
   glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
+class Camera;
+
+// WorldToViewportPoint for many points seen by a camera that does not move meanwhile: the view
+// and projection are worked out once, the points mapped with exactly the same arithmetic.
+class ViewportMapping {
+ public:
+  explicit ViewportMapping(const Camera& camera);
+  glm::vec3 operator()(glm::vec3 world) const;
+
+ private:
+  glm::mat4 view_, projection_;
+};
+
 class Camera : public Behaviour {
  public:
   ENGINE_COMPONENT(Camera, Behaviour, fieldOfView, nearClipPlane, farClipPlane, rect, depth, depthTextureMode, backgroundColor)

@@ -106,6 +106,15 @@ btVector3 BoxInertia(const btCollisionShape& shape, btScalar mass) {
                    mass / btScalar(12.0) * (lx * lx + ly * ly));
 }
 
+struct Scratch {
+  std::vector<std::shared_ptr<btCollisionShape>> shapes;
+  std::vector<btTransform> places;
+};
+Scratch& RebuildScratch() {
+  static Scratch scratch;
+  return scratch;
+}
+
 void SleepKinematic(btRigidBody& body) {
   body.setLinearVelocity(btVector3(0, 0, 0));
   body.setAngularVelocity(btVector3(0, 0, 0));
@@ -121,9 +130,15 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
   Transform* t = rb.transform();
   btTransform pose = PoseOf(t);
   btTransform inv = pose.inverse();
-  std::vector<std::shared_ptr<btCollisionShape>> shapes;
-  std::vector<btTransform> places;
-  for (Collider* c : rb.gameObject()->GetComponents<Collider>()) {
+  // The lists of this rebuild: kept between rebuilds, so that a body whose collider grows or
+  // shrinks every frame allocates nothing for them.
+  std::vector<std::shared_ptr<btCollisionShape>>& shapes = RebuildScratch().shapes;
+  std::vector<btTransform>& places = RebuildScratch().places;
+  shapes.clear();
+  places.clear();
+  for (const auto& comp : rb.gameObject()->components()) {
+    auto* c = detail::CachedCast<Collider>(comp.get());
+    if (!c || comp->IsDestroyPending()) continue;
     ColliderState* cs = c->state_.get();
     if (!cs || !cs->inWorld || cs->trigger || !cs->shape) continue;
     places.push_back(inv * cs->object.getWorldTransform());
@@ -175,7 +190,8 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
     bs.compound = std::move(compound);
   }
   if (inPlace) broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(body.getBroadphaseHandle(), dispatcher_.get());
-  bs.childShapes = std::move(shapes);
+  bs.childShapes.swap(shapes);
+  shapes.clear();  // the shapes the body no longer uses
   bs.solidCount = n;
 
   const bool wasKinematic = bs.kinematic;
@@ -208,12 +224,16 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
   }
   // Bullet's damping scales velocity by (1 - d) per second; drag is a rate per second.
   body.setDamping(1.0f - std::exp(-std::max(0.0f, bs.drag)), 1.0f - std::exp(-std::max(0.0f, bs.angularDrag)));
-  body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  // No gyroscopic term: the engine the game was written for spins bodies without it, and it
+  // cost the solver a matrix inversion per body and step.
+  body.setFlags((body.getFlags() | BT_DISABLE_WORLD_GRAVITY) & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
   body.setWorldTransform(pose);
   body.setInterpolationWorldTransform(pose);
   body.updateInertiaTensor();
-  if (inPlace) world_->updateSingleAabb(&body);
-  else world_->addRigidBody(&body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  // An awake dynamic body has its box refreshed by Bullet's next step before anything reads it
+  // (only the steps read Bullet's broadphase); the others are refreshed here.
+  if (!inPlace) world_->addRigidBody(&body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  else if (bs.kinematic || !body.isActive()) world_->updateSingleAabb(&body);
   bs.gravity = rb.useGravity && !bs.kinematic ? Physics::gravity : glm::vec3(0.0f);
   body.setGravity(ToBt(bs.gravity));
   bs.inBullet = true;

@@ -62,6 +62,36 @@ struct PhysicsWorld::Dispatcher final : btCollisionDispatcher {
   }
 };
 
+namespace {
+
+// Bullet's world without the per-body work that only continuous collision reads: with discrete
+// contacts and unstretched boxes (the set-up below), the pose each step predicts before the
+// contacts is overwritten by the integration after them unread, and predictive contacts are
+// never made. Damping and the hit fraction's reset are kept; with continuous collision asked
+// for, Bullet's own passes run.
+class DiscreteWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  bool Continuous() {
+    const btDispatcherInfo& info = getDispatchInfo();
+    return info.m_useContinuous || info.m_dispatchFunc != btDispatcherInfo::DISPATCH_DISCRETE;
+  }
+  void predictUnconstraintMotion(btScalar timeStep) override {
+    if (Continuous()) return btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+      if (btRigidBody* body = m_nonStaticRigidBodies[i]; !body->isStaticOrKinematicObject()) body->applyDamping(timeStep);
+  }
+  void createPredictiveContacts(btScalar timeStep) override {
+    if (Continuous()) return btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+  }
+};
+
+}  // namespace
+
 struct PhysicsWorld::PairFilter final : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     return PairAllowed(static_cast<const btCollisionObject*>(p0->m_clientObject),
@@ -89,8 +119,16 @@ PhysicsWorld::PhysicsWorld()
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       filter_(std::make_unique<PairFilter>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
+      world_(std::make_unique<DiscreteWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
+  // Set for what the game simulates: loose fragments thrown apart and shrunk away, never a
+  // stack to hold up, so four solver passes instead of ten. Nothing asks for continuous
+  // collision, so the boxes are not stretched over each body's predicted move either (that
+  // only made pairs a step before they could touch). New pairs are found in one pass of the
+  // moved boxes' tree against the rest at the step, not by a query per moved body.
+  world_->getSolverInfo().m_numIterations = 4;
+  world_->getDispatchInfo().m_useContinuous = false;
+  broadphase_->m_deferedcollide = true;
   world_->setGravity(btVector3(0, 0, 0));  // each body gets its own gravity (useGravity)
   // Boxes of what the engine moves are refreshed by the engine (updateSingleAabb), and Bullet
   // refreshes those of the bodies it moves: nothing forces a refresh of everything.
@@ -130,7 +168,22 @@ void PhysicsWorld::Sync() { Sync(false); }
 
 void PhysicsWorld::Sync(bool allFields) {
   SyncColliders(allFields);  // colliders first: a body's compound is made of its colliders' current shapes
-  for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
+  // Every body is visited, most of them asleep and unchanged: what a visit reads (its state, its
+  // component, its object, its transform and that one's pose) is asked for a few bodies ahead,
+  // each link once the one before it has had time to arrive.
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    const size_t n = bodies_.size();
+    if (i + 16 < n) __builtin_prefetch(bodies_[i + 16]);
+    if (i + 12 < n) __builtin_prefetch(bodies_[i + 12]->owner);
+    if (i + 8 < n)
+      if (const GameObject* go = bodies_[i + 8]->owner->gameObject()) __builtin_prefetch(go);
+    if (i + 4 < n)
+      if (const GameObject* go = bodies_[i + 4]->owner->gameObject()) __builtin_prefetch(go->transform());
+    if (i + 2 < n)
+      if (const GameObject* go = bodies_[i + 2]->owner->gameObject(); go && go->transform())
+        __builtin_prefetch(&Transform::PoseAt(go->transform()->poseSlot()));
+    SyncBody(*bodies_[i]);
+  }
 }
 
 void PhysicsWorld::FrameStep() {

@@ -191,6 +191,14 @@ bool Canvas::FitToScreen() {
     scaleFactor = scaler->ComputeScaleFactor({static_cast<float>(Screen::width), static_cast<float>(Screen::height)});
   if (!(scaleFactor > 0.0f) || !std::isfinite(scaleFactor)) scaleFactor = 1.0f;
   const float s = scaleFactor;
+  const glm::vec2 screen(static_cast<float>(Screen::width), static_cast<float>(Screen::height));
+  // A pass that found everything in place stands while nothing it reads has changed: the
+  // transform's version (its pose, its parent's and the chain above), the screen, the scale
+  // factor and the rectangle's fields.
+  if (fitSettled_ && fitVersion_ == t->version() && fitScreen_ == screen && fitScale_ == s &&
+      (!rt || (rt->pivot == glm::vec2(0.5f) && rt->anchorMin == glm::vec2(0.0f) && rt->anchorMax == glm::vec2(0.0f) &&
+               rt->sizeDelta == screen / s && rt->rect().size() == screen / s)))
+    return false;
   bool changed = false;
   const glm::vec3 centre(Screen::width * 0.5f, Screen::height * 0.5f, 0.0f);
   if (!Near(t->position(), centre)) t->SetPosition(centre), changed = true;
@@ -209,6 +217,10 @@ bool Canvas::FitToScreen() {
     rt->anchorMin = rt->anchorMax = glm::vec2(0.0f);
     rt->sizeDelta = size;
   }
+  fitSettled_ = !changed;
+  fitVersion_ = t->version();
+  fitScreen_ = screen;
+  fitScale_ = s;
   return changed;
 }
 

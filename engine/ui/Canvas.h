@@ -114,6 +114,11 @@ class Canvas : public Behaviour {
   void Unlist();
   Ref<RectTransform> rect_;
   Ref<CanvasScaler> scaler_;
+  // What the last FitToScreen read, and whether it found everything in place.
+  bool fitSettled_ = false;
+  uint64_t fitVersion_ = 0;
+  glm::vec2 fitScreen_{0.0f};
+  float fitScale_ = 0.0f;
   mutable uint64_t rootKnownAt_ = 0;  // the structure version isRoot_ was found at
   mutable bool isRoot_ = true;
 };

@@ -6,6 +6,10 @@ namespace Project::Zarnick {
 
 ENGINE_REGISTER_TYPE(LevelEndAnim)
 
+LevelEndAnim::LevelEndAnim() { all_.push_back(this); }
+
+LevelEndAnim::~LevelEndAnim() { std::erase(all_, this); }
+
 void LevelEndAnim::Awake() {
   if (!HandAnim) return;
   HandAnim->AddEventHandler("HandSlapAnim", this, [this] { HandSlapAnim(); });

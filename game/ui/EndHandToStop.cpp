@@ -24,10 +24,29 @@ void EndHandToStop::OnStop(engine::Transform* cube, int /*index*/) {
   }
 }
 
+namespace {
+
+bool Under(const engine::Transform* t, const engine::Transform* root) {
+  for (; t; t = t->parent())
+    if (t == root) return true;
+  return false;
+}
+
+}  // namespace
+
 LevelEndAnim* EndHandToStop::Hand(LevelEntity* level) {
   if (handLevel_.get() != level || !hand_) {
     handLevel_ = level;
-    hand_ = level->GetComponentInChildren<LevelEndAnim>(true);
+    // The hands in the level, from the list of all hands; a level holds one. With several,
+    // the first in the level's tree order is the one, as a search of the tree finds it.
+    LevelEndAnim* found = nullptr;
+    int count = 0;
+    for (LevelEndAnim* hand : LevelEndAnim::All())
+      if (hand->gameObject() && !hand->IsDestroyPending() && Under(hand->transform(), level->transform())) {
+        found = hand;
+        ++count;
+      }
+    hand_ = count > 1 ? level->GetComponentInChildren<LevelEndAnim>(true) : found;
   }
   return hand_.get();
 }

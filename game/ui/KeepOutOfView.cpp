@@ -25,8 +25,9 @@ float KeepOutOfView::Coverage(const engine::Camera& camera, glm::vec3 centre, gl
   const glm::vec3 corners[] = {centre - dx - dy, centre + dx - dy, centre + dx + dy, centre - dx + dy};
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   int behind = 0;
+  const engine::ViewportMapping toViewport(camera);
   for (const glm::vec3& c : corners) {
-    const glm::vec3 v = camera.WorldToViewportPoint(c);
+    const glm::vec3 v = toViewport(c);
     if (v.z <= camera.nearClipPlane) {
       ++behind;
       continue;

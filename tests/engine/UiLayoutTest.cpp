@@ -83,6 +83,43 @@ TEST_F(UiLayoutTest, NestedElementsAndScaleFactorsCompose) {
   EXPECT_EQ(icon->transform()->position(), glm::vec3(490, 50, 0));
 }
 
+// A root canvas that has settled on the screen is fitted again whenever what it fits changes
+// after that: its own transform moved or scaled by code, its scaler's settings, or its
+// rectangle's fields written directly; the frame after puts it back and lays its elements out.
+TEST_F(UiLayoutTest, ASettledRootCanvasIsFittedAgainWhenWhatItFitsChanges) {
+  auto* scaler = canvas->gameObject()->AddComponent<engine::CanvasScaler>();
+  scaler->uiScaleMode = engine::ScaleMode::ScaleWithScreenSize;
+  scaler->referenceResolution = {540, 960};
+  RectTransform* panel = Element("Panel", nullptr, {0, 0}, {1, 1}, {0, 0}, {-100, -100});
+  RectTransform* root = canvas->GetComponent<RectTransform>();
+  host.RunFrames(3);
+  ASSERT_EQ(panel->WorldRect(), Rect(50, 50, 440, 860));
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    Rect panelAfter;
+  };
+  const Case cases[] = {
+      {"the canvas moved", [&] { canvas->transform()->SetPosition({100, 40, 0}); }, Rect(50, 50, 440, 860)},
+      {"the canvas scaled", [&] { canvas->transform()->SetLocalScale(glm::vec3(2.0f)); }, Rect(50, 50, 440, 860)},
+      {"the canvas turned", [&] { canvas->transform()->SetRotation(engine::QuatFromEuler({0, 0, 30})); }, Rect(50, 50, 440, 860)},
+      {"the scaler's reference halved: canvas units are two pixels", [&] { scaler->referenceResolution = {270, 480}; },
+       Rect(100, 100, 340, 760)},
+      {"the rectangle's size written directly", [&] { root->sizeDelta = {10, 10}; }, Rect(100, 100, 340, 760)},
+      {"the rectangle's pivot written directly", [&] { root->pivot = {0, 0}; }, Rect(100, 100, 340, 760)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    host.Step();
+    EXPECT_EQ(canvas->transform()->position(), glm::vec3(270, 480, 0));
+    EXPECT_EQ(canvas->transform()->rotation(), glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(root->pivot, glm::vec2(0.5f));
+    EXPECT_EQ(root->sizeDelta, glm::vec2(540, 960) / canvas->scaleFactor);
+    EXPECT_EQ(panel->WorldRect(), c.panelAfter);
+  }
+}
+
 TEST_F(UiLayoutTest, MovesThroughTheTransformSurviveLayoutAndResizes) {
   RectTransform* pop = Element("Pop", nullptr, {0, 0}, {0, 0}, {50, 50}, {40, 40});
   Canvas::ForceUpdateCanvases();

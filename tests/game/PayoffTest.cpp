@@ -94,6 +94,38 @@ TEST_F(Payoff, CoinsOfTheRowAreCollectedOnceTheyLandAndTheHandComesToTheStop) {
   back->LevelEndMoneyReturnPool();
 }
 
+// The hand that comes to the stop is the level's own: not another hand in the scene outside the
+// level, and of two hands in the level the first in its tree, whichever was made first.
+TEST_F(Payoff, TheLevelsOwnEndHandComesToTheStop) {
+  struct Case {
+    const char* what;
+    bool extraInLevel, extraFirst;
+  };
+  const Case cases[] = {
+      {"another hand outside the level", false, false},
+      {"a second hand, made later, first in the level's tree", true, true},
+      {"a second hand, made later, last in the level's tree", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load();
+    auto* own = level->GetComponentInChildren<LevelEndAnim>(true);
+    ASSERT_NE(own, nullptr);
+    engine::GameObject* extraGo = engine::GameObject::Create("ExtraHand", c.extraInLevel ? level->transform() : nullptr);
+    if (c.extraFirst) extraGo->transform()->SetAsFirstSibling();
+    auto* extra = extraGo->AddComponent<LevelEndAnim>();
+    extraGo->transform()->SetPosition({40, 0, -40});
+    LevelEndAnim* moves = c.extraFirst ? extra : own;
+    LevelEndAnim* stays = c.extraFirst ? own : extra;
+    const glm::vec3 stayed = stays->transform()->position();
+    JackpotCube* stop = jackpot->JackpotCubes.at(1).get();
+    Signals::GameSignal::OnSetTriggerJackpotHandIndex().Raise(stop->transform(), stop->Index);
+    host.Step();
+    EXPECT_NEAR(moves->transform()->position().z, stop->transform()->position().z, 2.0f);
+    EXPECT_EQ(stays->transform()->position(), stayed);
+  }
+}
+
 TEST_F(Payoff, HiddenOrUnfocusedPausesThroughTheLibraryAndResumesWhenBothEnd) {
   std::string error;
   ASSERT_TRUE(BootGame({.headless = true, .firstScene = "Main"}, error)) << error;
