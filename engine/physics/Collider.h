@@ -112,4 +112,7 @@ class CapsuleCollider final : public Collider {
   LocalShape localShape() const override;
 };
 
+static_assert(sizeof(BoxCollider) == 128 && sizeof(SphereCollider) == 128 && sizeof(CapsuleCollider) == 128,
+              "a collider lies in two cache lines");
+
 }  // namespace engine

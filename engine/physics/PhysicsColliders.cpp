@@ -242,7 +242,7 @@ void PhysicsWorld::SyncColliders(bool allFields) {
       if (waits(i + kAhead)) {
         const ColliderState* next = colliders_[i + kAhead];
         Prefetch(next->owner);
-        Prefetch(reinterpret_cast<const char*>(next->owner) + sizeof(Collider));
+        Prefetch(reinterpret_cast<const char*>(next->owner) + 64);  // its second line: the fields
       }
       if (waits(i)) compare(colliders_[i]);
     }
@@ -252,11 +252,14 @@ void PhysicsWorld::SyncColliders(bool allFields) {
     for (ColliderState* st : fresh_) compare(st);
   }
   for (size_t i = 0; i < queue_.size(); ++i) {
+    // Two steps ahead: first the state (the heads' loop read it, but ten thousand of them and
+    // their slots do not stay in the second-level cache until here), then, once it is there,
+    // what it names: its component (the fields' line too), its pose and its slots.
+    if (i + 2 * kAhead < queue_.size()) Prefetch(queue_[i + 2 * kAhead]);
     if (i + kAhead < queue_.size()) {
-      // Its component (the fields' line too), its pose and its slots.
       const ColliderState* next = queue_[i + kAhead];
       Prefetch(next->owner);
-      Prefetch(reinterpret_cast<const char*>(next->owner) + sizeof(Collider));
+      Prefetch(reinterpret_cast<const char*>(next->owner) + 64);  // its second line: the fields
       Prefetch(&Transform::PoseAt(next->poseSlot));
       const char* shape = reinterpret_cast<const char*>(&shapes_[next->index]);
       Prefetch(shape);

@@ -200,7 +200,7 @@ void PhysicsWorld::DetectTriggers() {
           met.push_back(CellPair{i, j, (x.flags & kSlotSwept) != 0, (y.flags & kSlotSwept) != 0});
         });
     swapPaths();
-    constexpr size_t kPairsAhead = 8;
+    constexpr size_t kPairsAhead = 16;
     for (size_t k = 0; k < met.size(); ++k) {
       if (k + kPairsAhead < met.size()) {
         const CellPair& next = met[k + kPairsAhead];
