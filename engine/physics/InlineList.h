@@ -10,8 +10,9 @@
 
 namespace engine {
 
+// Aligned to a cache line, so that an array of them gives each list a line of its own.
 template <class T, uint32_t kInline = 2>
-class InlineList {
+class alignas(64) InlineList {
  public:
   InlineList() = default;
   InlineList(const InlineList&) = delete;

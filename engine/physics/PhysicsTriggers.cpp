@@ -206,6 +206,7 @@ void PhysicsWorld::DetectTriggers() {
         const CellPair& next = met[k + kPairsAhead];
         for (const uint32_t slot : {next.i, next.j}) {
           __builtin_prefetch(&shapes_[slot]);
+          __builtin_prefetch(reinterpret_cast<const char*>(&shapes_[slot]) + sizeof(Collider::WorldShape) - 1);
           __builtin_prefetch(&partners_[slot]);
           __builtin_prefetch(&colliders_[slot]);
           __builtin_prefetch(&slots_[slot]);
@@ -374,6 +375,7 @@ void PhysicsWorld::DetectTriggers() {
     enum Kind { Exit, Enter, Cross } kind;
     const Collider* ownerA = nullptr;  // only to ask for memory ahead, while nothing was freed
     const Collider* ownerB = nullptr;
+    uint32_t slotA = 0, slotB = 0;     // ... and their slots when the event was made
   };
   std::vector<Event> events;
   events.reserve(ended.size() + begun.size() + crossed.size());
@@ -391,7 +393,8 @@ void PhysicsWorld::DetectTriggers() {
   for (size_t k = 0; k < ended.size(); ++k) {
     ahead(ended, k);
     const Pair& p = ended[k];
-    events.push_back(Event{p.key, p.a->owner, p.b->owner, p.a->generation, p.b->generation, Event::Exit, p.a->owner, p.b->owner});
+    events.push_back(Event{p.key, p.a->owner, p.b->owner, p.a->generation, p.b->generation, Event::Exit, p.a->owner, p.b->owner,
+                           p.a->index, p.b->index});
   }
   // Begun contacts in key order, those passed through included.
   const size_t firstCross = begun.size();
@@ -411,7 +414,7 @@ void PhysicsWorld::DetectTriggers() {
     }
     const Pair& p = begun[i];
     events.push_back(Event{p.key, p.a->owner, p.b->owner, p.a->generation, p.b->generation,
-                           i >= firstCross ? Event::Cross : Event::Enter, p.a->owner, p.b->owner});
+                           i >= firstCross ? Event::Cross : Event::Enter, p.a->owner, p.b->owner, p.a->index, p.b->index});
   }
 
   // Each delivery reads both objects and their components: asked for a few events ahead,
@@ -420,7 +423,11 @@ void PhysicsWorld::DetectTriggers() {
   // (a handler may free any; the pointers are only followed while none was).
   const uint64_t freed = Object::FreeCount();
   auto objectsAhead = [&](size_t k) {
-    if (k >= events.size() || Object::FreeCount() != freed) return;
+    if (k >= events.size()) return;
+    // Their contacts too (a slot may have changed since: then this only fetches in vain).
+    for (const uint32_t slot : {events[k].slotA, events[k].slotB})
+      if (slot < partners_.size()) __builtin_prefetch(&partners_[slot]);
+    if (Object::FreeCount() != freed) return;
     for (const Collider* c : {events[k].ownerA, events[k].ownerB}) {
       const GameObject* go = c->gameObject();
       __builtin_prefetch(go);
