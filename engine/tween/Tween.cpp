@@ -15,6 +15,7 @@ using detail::TweenList;
 
 Tween& Tween::SetDelay(float seconds) {
   Links().delay = seconds > 0.0f ? seconds : 0.0f;
+  Set(kHasDelay, seconds > 0.0f);
   return *this;
 }
 

@@ -19,6 +19,7 @@
 // gone. Tweens are
 // owned by Tweens; the reference a factory returns is for configuring the tween now; keep a
 // TweenHandle to reach it in a later frame.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -126,6 +127,7 @@ class Tween {
     kHasDriver = 16,
     kHasExtras = 32,  // a driver or a callback was set: the extras need clearing when it goes
     kHasOrigin = 64,  // origin_ is set (by the first step that reaches the tween)
+    kHasDelay = 128,  // a delay above zero was set: the links must be read to start
   };
 
   // Records are made, copied and moved only by the list.
@@ -144,6 +146,19 @@ class Tween {
   // then runs the callback.
   bool Advance(double before, double now, detail::TweenExtras& extras);
   void Start(detail::TweenExtras& extras);
+  // A transform tween that can start from its record alone: no delay, not speed-based, a
+  // duration. Such a start needs no links nor extras (the step's common start).
+  bool StartsFromRecord() const {
+    return HasTrack() && (flags_ & (kSpeedBased | kHasDelay | kHasOrigin)) == 0 && duration_ > 0.0f;
+  }
+  // Advance's start for such a tween, on a clock that read `before` at the previous step.
+  void StartFromRecord(double before, double now) {
+    // As Advance: the delay (none) counts from the previous step.
+    origin_ = now - std::max(0.0, now - before);
+    flags_ = static_cast<uint8_t>(flags_ | kHasOrigin);
+    state_ = State::Running;
+    track_.Begin();
+  }
   void Finish(detail::TweenExtras& extras);
   // The eased progress `legs` loops after the start (not negative, finite, far below 2^63:
   // the whole legs are a truncation).

@@ -194,6 +194,9 @@ void Tweens::Step(float scaledDt, float unscaledDt) {
   const double scaledBefore = TweenList::scaledClock, unscaledBefore = TweenList::unscaledClock;
   const double scaledNow = TweenList::scaledClock += scaledDt;
   const double unscaledNow = TweenList::unscaledClock += unscaledDt;
+  // By clock: 0 the scaled one, 1 the unscaled one (a tween's kIgnoreTimeScale).
+  const double befores[2] = {scaledBefore, unscaledBefore};
+  const double nows[2] = {scaledNow, unscaledNow};
   // Only the tweens that existed when the step began; callbacks may add more (next frame).
   const uint32_t count = list.size();
   // Whether every target is known alive; a callback may free objects, so this is asked again
@@ -213,18 +216,22 @@ void Tweens::Step(float scaledDt, float unscaledDt) {
       }
       Tween& t = chunk.records[j];
       if (!t.IsActive()) continue;
-      const bool unscaled = t.Has(Tween::kIgnoreTimeScale);
-      const double now = unscaled ? unscaledNow : scaledNow;
+      const int clock = t.Has(Tween::kIgnoreTimeScale) ? 1 : 0;
+      const double now = nows[clock];
       // The common case, from the record alone: a transform tween running part-way, its
-      // target known alive (a running tween has a duration: one of none completes as it starts).
-      if (t.state_ == Tween::State::Running && t.HasTrack() && trusted) {
-        const double elapsed = now - t.origin_;
-        if (t.loops_ < 0 || elapsed + kTweenTimeEpsilon < static_cast<double>(t.duration_) * t.loops_) {
-          ApplyTrack(t.track_, t.EasedAt(elapsed / t.duration_));
-          continue;
+      // target known alive (a running tween has a duration: one of none completes as it
+      // starts); and its start, when it has no delay.
+      if (trusted && t.HasTrack()) {
+        if (t.state_ == Tween::State::Waiting && t.StartsFromRecord()) t.StartFromRecord(befores[clock], now);
+        if (t.state_ == Tween::State::Running) {
+          const double elapsed = now - t.origin_;
+          if (t.loops_ < 0 || elapsed + kTweenTimeEpsilon < static_cast<double>(t.duration_) * t.loops_) {
+            ApplyTrack(t.track_, t.EasedAt(elapsed / t.duration_));
+            continue;
+          }
         }
       }
-      StepSlow(t, chunk.extras[j], unscaled ? unscaledBefore : scaledBefore, now);
+      StepSlow(t, chunk.extras[j], befores[clock], now);
       trusted = Object::FreeCount() == TweenList::aliveAt;
     }
   }
