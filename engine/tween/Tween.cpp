@@ -19,23 +19,6 @@ Tween& Tween::SetDelay(float seconds) {
   return *this;
 }
 
-Tween& Tween::SetEase(Ease ease) {
-  ease_ = ease;
-  return *this;
-}
-
-Tween& Tween::SetEase(Ease ease, float overshoot) {
-  ease_ = ease;
-  overshoot_ = overshoot;
-  return *this;
-}
-
-Tween& Tween::SetLoops(int loops, LoopType type) {
-  loops_ = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
-  loopType_ = type;
-  return *this;
-}
-
 Tween& Tween::SetSpeedBased(bool speedBased) {
   Set(kSpeedBased, speedBased);
   return *this;

@@ -82,10 +82,21 @@ class Tween {
  public:
   // Configuration; all return the tween so calls chain. Set before the tween starts.
   Tween& SetDelay(float seconds);
-  Tween& SetEase(Ease ease);
-  Tween& SetEase(Ease ease, float overshoot);  // overshoot is read by the back ease
+  Tween& SetEase(Ease ease) {
+    ease_ = ease;
+    return *this;
+  }
+  Tween& SetEase(Ease ease, float overshoot) {  // overshoot is read by the back ease
+    ease_ = ease;
+    overshoot_ = overshoot;
+    return *this;
+  }
   // loops < 0 repeats without end (and never completes); 0 and 1 both mean play once.
-  Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
+  Tween& SetLoops(int loops, LoopType type = LoopType::Restart) {
+    loops_ = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
+    loopType_ = type;
+    return *this;
+  }
   // The duration argument becomes a speed in units per second; the duration is
   // distance / speed, measured when the tween starts.
   Tween& SetSpeedBased(bool speedBased = true);

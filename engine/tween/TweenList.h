@@ -37,6 +37,7 @@
 // callback, drivers, delayed calls, targets to look up again) goes the general way.
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/Object.h"
@@ -88,9 +89,21 @@ class TweenList {
   TweenExtras& ExtrasAt(uint32_t i) { return chunks_[i >> kShift]->extras[i & kMask]; }
   uint64_t IdAt(uint32_t i) const { return chunks_[i >> kShift]->ids[i & kMask]; }
 
-  // A fresh record at the end, with the default ease and a new id; its links are set by the
-  // caller.
-  Tween& Push(float duration);
+  // A fresh record at the end, with this ease and a new id; its links (handed back in
+  // `links`) are set by the caller. Inline: every factory call makes one.
+  Tween& Push(float duration, Ease ease, TweenLinks*& links) {
+    if (size_ == capacity_) AddChunk();
+    Chunk& c = *chunks_[size_ >> kShift];
+    const uint32_t j = size_ & kMask;
+    // Built in place: a default record made elsewhere and copied in stalls on its own stores.
+    Tween& t = *::new (static_cast<void*>(&c.records[j])) Tween();
+    t.ease_ = ease;
+    t.duration_ = duration;
+    c.ids[j] = nextId_++;
+    links = &c.links[j];
+    ++size_;
+    return t;
+  }
   // The tween with this id, or none (ended and removed, or never made).
   Tween* Find(uint64_t id);
   // Removes every ended tween, keeping the order of the rest.
@@ -108,8 +121,10 @@ class TweenList {
 
  private:
   TweenList() = default;
+  void AddChunk();
   std::vector<std::unique_ptr<Chunk>> chunks_;
   uint32_t size_ = 0;
+  uint32_t capacity_ = 0;  // records in the chunks made so far
   uint64_t nextId_ = 1;
 };
 

@@ -120,26 +120,27 @@ class PathDriver final : public TweenDriver {
 // GameObject, whose handle the transform keeps) its owner; no cast, no visit to the object.
 Tween& Tweens::AddTrack(const TransformTrack& track, float duration, const Transform* target) {
   TweenList& list = TweenList::Get();
-  Tween& t = list.Push(duration);
+  TweenLinks* l = nullptr;
+  Tween& t = list.Push(duration, defaultEase, l);
   t.track_ = track;
+  t.track_.slot = target->poseSlot();
   t.flags_ = Tween::kHasGuard | Tween::kHasTarget;
-  TweenLinks& l = list.LinksAt(list.size() - 1);
-  l.guard = l.target = target->ownHandle();
-  const ObjectHandle owner = target->gameObjectHandle();
-  l.owner = owner.generation != 0 ? owner : l.target;
-  l.delay = 0.0f;
+  const ObjectHandle own = target->ownHandle(), owner = target->gameObjectHandle();
+  l->guard = l->target = own;
+  l->owner = owner.generation != 0 ? owner : own;
+  l->delay = 0.0f;
   return t;
 }
 
 Tween& Tweens::Add(std::unique_ptr<TweenDriver> driver, float duration, const Object* target) {
   TweenList& list = TweenList::Get();
-  Tween& t = list.Push(duration);
-  const uint32_t i = list.size() - 1;
-  TweenLinks& l = list.LinksAt(i);
+  TweenLinks* links = nullptr;
+  Tween& t = list.Push(duration, defaultEase, links);
+  TweenLinks& l = *links;
   l = TweenLinks{};
   if (driver) {
     t.flags_ = Tween::kHasDriver | Tween::kHasExtras;
-    list.ExtrasAt(i).driver = std::move(driver);
+    list.ExtrasAt(list.size() - 1).driver = std::move(driver);
   }
   if (target) {
     t.Set(Tween::kHasGuard, true);
@@ -305,35 +306,35 @@ int Tweens::ActiveCount() {
 // ---------------------------------------------------------------- factories
 
 Tween& Tweens::DOMove(Transform* t, glm::vec3 to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::Move(t, to, false, snap), d, t) : Missing("DOMove");
+  return t ? AddTrack(TransformTrack::Move(to, false, snap), d, t) : Missing("DOMove");
 }
 Tween& Tweens::DOMoveX(Transform* t, float to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::MoveAxis(t, 0, to, false, snap), d, t) : Missing("DOMoveX");
+  return t ? AddTrack(TransformTrack::MoveAxis(0, to, false, snap), d, t) : Missing("DOMoveX");
 }
 Tween& Tweens::DOMoveY(Transform* t, float to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::MoveAxis(t, 1, to, false, snap), d, t) : Missing("DOMoveY");
+  return t ? AddTrack(TransformTrack::MoveAxis(1, to, false, snap), d, t) : Missing("DOMoveY");
 }
 Tween& Tweens::DOMoveZ(Transform* t, float to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::MoveAxis(t, 2, to, false, snap), d, t) : Missing("DOMoveZ");
+  return t ? AddTrack(TransformTrack::MoveAxis(2, to, false, snap), d, t) : Missing("DOMoveZ");
 }
 Tween& Tweens::DOLocalMove(Transform* t, glm::vec3 to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::Move(t, to, true, snap), d, t) : Missing("DOLocalMove");
+  return t ? AddTrack(TransformTrack::Move(to, true, snap), d, t) : Missing("DOLocalMove");
 }
 Tween& Tweens::DOLocalMoveX(Transform* t, float to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::MoveAxis(t, 0, to, true, snap), d, t) : Missing("DOLocalMoveX");
+  return t ? AddTrack(TransformTrack::MoveAxis(0, to, true, snap), d, t) : Missing("DOLocalMoveX");
 }
 Tween& Tweens::DOLocalMoveY(Transform* t, float to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::MoveAxis(t, 1, to, true, snap), d, t) : Missing("DOLocalMoveY");
+  return t ? AddTrack(TransformTrack::MoveAxis(1, to, true, snap), d, t) : Missing("DOLocalMoveY");
 }
 Tween& Tweens::DOLocalMoveZ(Transform* t, float to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::MoveAxis(t, 2, to, true, snap), d, t) : Missing("DOLocalMoveZ");
+  return t ? AddTrack(TransformTrack::MoveAxis(2, to, true, snap), d, t) : Missing("DOLocalMoveZ");
 }
 
 Tween& Tweens::DOJump(Transform* t, glm::vec3 to, float power, int jumps, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::Jump(t, to, power, jumps, false, snap), d, t) : Missing("DOJump");
+  return t ? AddTrack(TransformTrack::Jump(to, power, jumps, false, snap), d, t) : Missing("DOJump");
 }
 Tween& Tweens::DOLocalJump(Transform* t, glm::vec3 to, float power, int jumps, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::Jump(t, to, power, jumps, true, snap), d, t) : Missing("DOLocalJump");
+  return t ? AddTrack(TransformTrack::Jump(to, power, jumps, true, snap), d, t) : Missing("DOLocalJump");
 }
 
 Tween& Tweens::DORotate(Transform* t, glm::vec3 euler, float d) {
@@ -344,17 +345,17 @@ Tween& Tweens::DOLocalRotate(Transform* t, glm::vec3 euler, float d) {
 }
 
 Tween& Tweens::DOScale(Transform* t, glm::vec3 to, float d) {
-  return t ? AddTrack(TransformTrack::Scale(t, to), d, t) : Missing("DOScale");
+  return t ? AddTrack(TransformTrack::Scale(to), d, t) : Missing("DOScale");
 }
 Tween& Tweens::DOScaleX(Transform* t, float to, float d) { return t ? ScaleAxisTween(t, 0, to, d) : Missing("DOScaleX"); }
 Tween& Tweens::DOScaleY(Transform* t, float to, float d) { return t ? ScaleAxisTween(t, 1, to, d) : Missing("DOScaleY"); }
 Tween& Tweens::DOScaleZ(Transform* t, float to, float d) { return t ? ScaleAxisTween(t, 2, to, d) : Missing("DOScaleZ"); }
 
 Tween& Tweens::DOPunchScale(Transform* t, glm::vec3 punch, float d, int vibrato, float elasticity) {
-  return t ? AddTrack(TransformTrack::Punch(t, false, punch, vibrato, elasticity), d, t) : Missing("DOPunchScale");
+  return t ? AddTrack(TransformTrack::Punch(false, punch, vibrato, elasticity), d, t) : Missing("DOPunchScale");
 }
 Tween& Tweens::DOPunchPosition(Transform* t, glm::vec3 punch, float d, int vibrato, float elasticity) {
-  return t ? AddTrack(TransformTrack::Punch(t, true, punch, vibrato, elasticity), d, t) : Missing("DOPunchPosition");
+  return t ? AddTrack(TransformTrack::Punch(true, punch, vibrato, elasticity), d, t) : Missing("DOPunchPosition");
 }
 
 Tween& Tweens::DOPath(Transform* t, std::vector<glm::vec3> waypoints, float d, PathType type, PathMode, int resolution) {
