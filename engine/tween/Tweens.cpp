@@ -203,37 +203,55 @@ void Tweens::Step(float scaledDt, float unscaledDt) {
   // Whether every target is known alive; a callback may free objects, so this is asked again
   // after each call that may run one.
   bool trusted = freesAtStart == TweenList::aliveAt;
-  // Far enough ahead for a pose to arrive from memory while the tweens before it run.
-  constexpr uint32_t kAhead = 24;
+  // Records go in batches, in two passes. The first reads the batch's records alone: for each
+  // running transform tween part-way through its loops, its eased progress, and the pose it
+  // writes is asked for from memory. The second writes the poses in order and takes every
+  // other tween the general way. The progress of one record does not wait on the write of the
+  // one before it, so the first pass runs many records' arithmetic at once, and a batch is
+  // far enough ahead for the poses to arrive.
+  constexpr uint32_t kBatch = 32;
+  float eased[kBatch];
+  bool runs[kBatch];
   for (uint32_t base = 0; base < count; base += TweenList::kPerChunk) {
     // Chunks never move; the list of them may grow under a callback, so it is read per chunk.
     TweenList::Chunk& chunk = list.ChunkAt(base >> TweenList::kShift);
     const uint32_t n = std::min(TweenList::kPerChunk, count - base);
-    for (uint32_t j = 0; j < n; ++j) {
-      // The records stream in order; the poses they write are asked for some tweens ahead.
-      if (j + kAhead < n) {
-        const TransformTrack& ahead = chunk.records[j + kAhead].track_;
-        if (ahead.kind != TransformTrack::Kind::None) Transform::PrefetchSlot(ahead.slot);
+    for (uint32_t first = 0; first < n; first += kBatch) {
+      Tween* const records = chunk.records + first;
+      const uint32_t m = std::min(kBatch, n - first);
+      for (uint32_t k = 0; k < m; ++k) {
+        const Tween& t = records[k];
+        runs[k] = false;
+        if (t.state_ != Tween::State::Running || !t.HasTrack()) continue;
+        Transform::PrefetchSlot(t.track_.slot);
+        const double elapsed = nows[t.Has(Tween::kIgnoreTimeScale) ? 1 : 0] - t.origin_;
+        if (t.loops_ < 0 || elapsed + kTweenTimeEpsilon < static_cast<double>(t.duration_) * t.loops_) {
+          runs[k] = true;
+          eased[k] = t.EasedAt(elapsed / t.duration_);
+        }
       }
-      Tween& t = chunk.records[j];
-      if (!t.IsActive()) continue;
-      const int clock = t.Has(Tween::kIgnoreTimeScale) ? 1 : 0;
-      const double now = nows[clock];
-      // The common case, from the record alone: a transform tween running part-way, its
-      // target known alive (a running tween has a duration: one of none completes as it
-      // starts); and its start, when it has no delay.
-      if (trusted && t.HasTrack()) {
-        if (t.state_ == Tween::State::Waiting && t.StartsFromRecord()) t.StartFromRecord(befores[clock], now);
-        if (t.state_ == Tween::State::Running) {
+      for (uint32_t k = 0; k < m; ++k) {
+        Tween& t = records[k];
+        // Asked again: a callback earlier in the batch may have ended it.
+        if (runs[k] && trusted && t.state_ == Tween::State::Running) {
+          ApplyTrack(t.track_, eased[k]);
+          continue;
+        }
+        if (!t.IsActive()) continue;
+        const int clock = t.Has(Tween::kIgnoreTimeScale) ? 1 : 0;
+        const double now = nows[clock];
+        // A transform tween's start from the record alone (no delay), and its first write.
+        if (trusted && t.state_ == Tween::State::Waiting && t.StartsFromRecord()) {
+          t.StartFromRecord(befores[clock], now);
           const double elapsed = now - t.origin_;
           if (t.loops_ < 0 || elapsed + kTweenTimeEpsilon < static_cast<double>(t.duration_) * t.loops_) {
             ApplyTrack(t.track_, t.EasedAt(elapsed / t.duration_));
             continue;
           }
         }
+        StepSlow(t, chunk.extras[first + k], befores[clock], now);
+        trusted = Object::FreeCount() == TweenList::aliveAt;
       }
-      StepSlow(t, chunk.extras[j], befores[clock], now);
-      trusted = Object::FreeCount() == TweenList::aliveAt;
     }
   }
   // Every tween was checked (or made on live objects) with nothing freed since: all of them
