@@ -209,6 +209,15 @@ class Transform final : public Component {
     const TransformPose& pose = PoseAt(slot);
     return pose.parent ? pose.parent->TransformPoint(pose.position) : pose.position;
   }
+  // The same local writes for a caller that holds PoseAt(slot) already (the tween step).
+  static void WriteLocalPosition(TransformPose& pose, uint32_t slot, glm::vec3 p) {
+    pose.position = p;
+    Touch(pose, slot);
+  }
+  static void WriteLocalScale(TransformPose& pose, uint32_t slot, glm::vec3 s) {
+    pose.scale = s;
+    Touch(pose, slot);
+  }
 
   // The transform whose pose is in `slot`, or null for a free slot.
   static Transform* AtSlot(uint32_t slot) {

@@ -10,62 +10,9 @@
 #include "engine/tween/TweenValue.h"
 
 namespace engine {
-namespace {
-
 using trackwrite::GetPosition;
 using trackwrite::SetPosition;
 using trackwrite::Snap;
-
-TransformTrack Base(TransformTrack::Kind kind, const Transform* t) {
-  TransformTrack track;
-  track.kind = kind;
-  track.slot = t->poseSlot();
-  return track;
-}
-
-}  // namespace
-
-TransformTrack TransformTrack::Move(const Transform* t, glm::vec3 to, bool local, bool snapping) {
-  TransformTrack track = Base(Kind::Move, t);
-  track.end = to;
-  track.local = local;
-  track.snapping = snapping;
-  return track;
-}
-
-TransformTrack TransformTrack::MoveAxis(const Transform* t, int axis, float to, bool local, bool snapping) {
-  TransformTrack track = Base(Kind::MoveAxis, t);
-  track.axis = static_cast<uint8_t>(axis);
-  track.end.x = to;
-  track.local = local;
-  track.snapping = snapping;
-  return track;
-}
-
-TransformTrack TransformTrack::Jump(const Transform* t, glm::vec3 to, float power, int jumps, bool local, bool snapping) {
-  TransformTrack track = Base(Kind::Jump, t);
-  track.end = to;
-  track.a = power;
-  track.n = std::max(jumps, 1);
-  track.local = local;
-  track.snapping = snapping;
-  return track;
-}
-
-TransformTrack TransformTrack::Scale(const Transform* t, glm::vec3 to) {
-  TransformTrack track = Base(Kind::Scale, t);
-  track.end = to;
-  return track;
-}
-
-TransformTrack TransformTrack::Punch(const Transform* t, bool position, glm::vec3 punch, int vibrato, float elasticity) {
-  TransformTrack track = Base(Kind::Punch, t);
-  track.local = position;
-  track.end = punch;
-  track.n = 2 * std::max(vibrato, 1);
-  track.a = std::clamp(elasticity, 0.0f, 1.0f);
-  return track;
-}
 
 void TransformTrack::Begin() {
   const TransformPose& pose = Transform::PoseAt(slot);

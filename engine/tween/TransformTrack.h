@@ -8,6 +8,7 @@
 //
 // The slot is only valid while the transform lives: the tween checks its target is alive
 // before every call (a freed slot may already belong to another transform).
+#include <algorithm>
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <optional>
@@ -37,11 +38,27 @@ struct TransformTrack {
   float a = 0.0f;       // jumps: the power; punches: the elasticity (0..1)
   int n = 0;            // jumps: the hop count; punches: the half-swing count
 
-  static TransformTrack Move(const Transform* t, glm::vec3 to, bool local, bool snapping);
-  static TransformTrack MoveAxis(const Transform* t, int axis, float to, bool local, bool snapping);
-  static TransformTrack Jump(const Transform* t, glm::vec3 to, float power, int jumps, bool local, bool snapping);
-  static TransformTrack Scale(const Transform* t, glm::vec3 to);
-  static TransformTrack Punch(const Transform* t, bool position, glm::vec3 punch, int vibrato, float elasticity);
+  // What each factory writes; the slot is the tween's to fill in (from the transform it
+  // reads anyway for its handles). Inline: a factory builds the record in place.
+  static TransformTrack Move(glm::vec3 to, bool local, bool snapping) { return Of(Kind::Move, to, local, snapping); }
+  static TransformTrack MoveAxis(int axis, float to, bool local, bool snapping) {
+    TransformTrack track = Of(Kind::MoveAxis, glm::vec3(to, 0.0f, 0.0f), local, snapping);
+    track.axis = static_cast<uint8_t>(axis);
+    return track;
+  }
+  static TransformTrack Jump(glm::vec3 to, float power, int jumps, bool local, bool snapping) {
+    TransformTrack track = Of(Kind::Jump, to, local, snapping);
+    track.a = power;
+    track.n = std::max(jumps, 1);
+    return track;
+  }
+  static TransformTrack Scale(glm::vec3 to) { return Of(Kind::Scale, to, false, false); }
+  static TransformTrack Punch(bool position, glm::vec3 punch, int vibrato, float elasticity) {
+    TransformTrack track = Of(Kind::Punch, punch, position, false);
+    track.n = 2 * std::max(vibrato, 1);
+    track.a = std::clamp(elasticity, 0.0f, 1.0f);
+    return track;
+  }
 
   // Writes the world position (and so reads the parent's world matrix).
   bool WritesWorld() const { return !local && (kind == Kind::Move || kind == Kind::MoveAxis || kind == Kind::Jump); }
@@ -50,6 +67,16 @@ struct TransformTrack {
   void Apply(float eased);   // 0 = start, 1 = end
   void Restore();            // write the start value back
   std::optional<float> Distance() const;
+
+ private:
+  static TransformTrack Of(Kind kind, glm::vec3 end, bool local, bool snapping) {
+    TransformTrack track;
+    track.kind = kind;
+    track.local = local;
+    track.snapping = snapping;
+    track.end = end;
+    return track;
+  }
 };
 
 }  // namespace engine

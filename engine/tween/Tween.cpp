@@ -15,23 +15,7 @@ using detail::TweenList;
 
 Tween& Tween::SetDelay(float seconds) {
   Links().delay = seconds > 0.0f ? seconds : 0.0f;
-  return *this;
-}
-
-Tween& Tween::SetEase(Ease ease) {
-  ease_ = ease;
-  return *this;
-}
-
-Tween& Tween::SetEase(Ease ease, float overshoot) {
-  ease_ = ease;
-  overshoot_ = overshoot;
-  return *this;
-}
-
-Tween& Tween::SetLoops(int loops, LoopType type) {
-  loops_ = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
-  loopType_ = type;
+  Set(kHasDelay, seconds > 0.0f);
   return *this;
 }
 

@@ -19,6 +19,7 @@
 // gone. Tweens are
 // owned by Tweens; the reference a factory returns is for configuring the tween now; keep a
 // TweenHandle to reach it in a later frame.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -81,10 +82,21 @@ class Tween {
  public:
   // Configuration; all return the tween so calls chain. Set before the tween starts.
   Tween& SetDelay(float seconds);
-  Tween& SetEase(Ease ease);
-  Tween& SetEase(Ease ease, float overshoot);  // overshoot is read by the back ease
+  Tween& SetEase(Ease ease) {
+    ease_ = ease;
+    return *this;
+  }
+  Tween& SetEase(Ease ease, float overshoot) {  // overshoot is read by the back ease
+    ease_ = ease;
+    overshoot_ = overshoot;
+    return *this;
+  }
   // loops < 0 repeats without end (and never completes); 0 and 1 both mean play once.
-  Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
+  Tween& SetLoops(int loops, LoopType type = LoopType::Restart) {
+    loops_ = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
+    loopType_ = type;
+    return *this;
+  }
   // The duration argument becomes a speed in units per second; the duration is
   // distance / speed, measured when the tween starts.
   Tween& SetSpeedBased(bool speedBased = true);
@@ -126,6 +138,7 @@ class Tween {
     kHasDriver = 16,
     kHasExtras = 32,  // a driver or a callback was set: the extras need clearing when it goes
     kHasOrigin = 64,  // origin_ is set (by the first step that reaches the tween)
+    kHasDelay = 128,  // a delay above zero was set: the links must be read to start
   };
 
   // Records are made, copied and moved only by the list.
@@ -144,6 +157,19 @@ class Tween {
   // then runs the callback.
   bool Advance(double before, double now, detail::TweenExtras& extras);
   void Start(detail::TweenExtras& extras);
+  // A transform tween that can start from its record alone: no delay, not speed-based, a
+  // duration. Such a start needs no links nor extras (the step's common start).
+  bool StartsFromRecord() const {
+    return HasTrack() && (flags_ & (kSpeedBased | kHasDelay | kHasOrigin)) == 0 && duration_ > 0.0f;
+  }
+  // Advance's start for such a tween, on a clock that read `before` at the previous step.
+  void StartFromRecord(double before, double now) {
+    // As Advance: the delay (none) counts from the previous step.
+    origin_ = now - std::max(0.0, now - before);
+    flags_ = static_cast<uint8_t>(flags_ | kHasOrigin);
+    state_ = State::Running;
+    track_.Begin();
+  }
   void Finish(detail::TweenExtras& extras);
   // The eased progress `legs` loops after the start (not negative, finite, far below 2^63:
   // the whole legs are a truncation).

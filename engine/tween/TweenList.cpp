@@ -7,20 +7,10 @@
 
 namespace engine::detail {
 
-Tween& TweenList::Push(float duration) {
-  if (size_ == chunks_.size() * kPerChunk) {
-    chunks_.push_back(std::make_unique<Chunk>());
-    chunks_.back()->number = static_cast<uint32_t>(chunks_.size() - 1);
-  }
-  Chunk& c = *chunks_[size_ >> kShift];
-  const uint32_t j = size_ & kMask;
-  // Built in place: a default record made elsewhere and copied in stalls on its own stores.
-  Tween& t = *::new (static_cast<void*>(&c.records[j])) Tween();
-  t.ease_ = Tweens::defaultEase;
-  t.duration_ = duration;
-  c.ids[j] = nextId_++;
-  ++size_;
-  return t;
+void TweenList::AddChunk() {
+  chunks_.push_back(std::make_unique<Chunk>());
+  chunks_.back()->number = static_cast<uint32_t>(chunks_.size() - 1);
+  capacity_ += kPerChunk;
 }
 
 Tween* TweenList::Find(uint64_t id) {

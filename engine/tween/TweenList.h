@@ -2,8 +2,8 @@
 // Where tweens live: arrays side by side in creation order, in chunks that never move.
 //
 //   records  Tween, one 64-byte line: time state, ease, loops, and for a transform tween its
-//            track (pose slot, start, end). The frame's step reads these in order, one after
-//            another, and for a running transform tween reads nothing else before it writes
+//            track (pose slot, start, end). The frame's step reads these in order, a batch at
+//            a time, and for a running transform tween reads nothing else before it writes
 //            the pose by slot; it writes no record of a tween that only runs (a tween's time is
 //            the list's clock less the clock's reading at its start).
 //   links    the handles of the objects the tween writes to and is linked to, and the delay:
@@ -15,8 +15,11 @@
 //
 // Starting a tween appends to these arrays: nothing is allocated once the chunks exist (kept
 // for the life of the process; an emptied list reuses them from the start), no look-up is
-// made, and nothing is read of the transform but its slot and handles. The start value is
-// captured in the first step that reaches the tween, the records streamed in order.
+// made, and nothing is read of the transform but its slot and handles (one line of it). The
+// factories, Push and the setters are inline, so a call builds its record and links in
+// place, once. The start value is captured in the first step that reaches the tween, the
+// records streamed in order; a transform tween without a delay (nor speed) starts there from
+// its record alone (flag kHasDelay tells, so its links are not read).
 //
 // Whether the targets of the tweens are alive is known for the whole list at once: `aliveAt`
 // is Object::FreeCount() when every tween's targets were last known alive (a tween is made on
@@ -30,13 +33,24 @@
 // later frame. A chunk is aligned to its own size, so a record finds its chunk, and its
 // place, from its address alone: configuring a tween needs no look-up either.
 //
-// The frame's step, per record: skip it if ended; if it is a running transform tween and
-// every target is known alive, take its time from the clock, ease it and write the pose by
-// slot (engine/tween/TransformTrackApply.h) - the whole work of a frame of 64,000 tweens;
-// anything else (waiting, starting with the capture of the start value, completing with its
-// callback, drivers, delayed calls, targets to look up again) goes the general way.
+// The frame's step takes the records in batches of 32, in two passes:
+//   1. records alone: for each running transform tween part-way through its loops, its time
+//      from the clock and its eased progress, kept in a small array; the pose it will write
+//      is asked for from memory. No pass-1 record waits on another's write, so the arithmetic
+//      of many records (the clock's division, the ease) runs at once, and the batch is the
+//      distance the poses are asked for ahead.
+//   2. in order: a tween with a progress from pass 1, still running, its targets known alive,
+//      writes its pose (engine/tween/TransformTrackApply.h: one pose look-up, the writes of
+//      Transform's setters, the punch's swing by a polynomial of multiplications) - the whole
+//      work of a frame of 64,000 tweens; a transform tween's start without delay captures its
+//      start value and writes at once; anything else (waiting, starting with a delay or by
+//      speed, completing with its callback, drivers, delayed calls, targets to look up again)
+//      goes the general way. Callbacks run here, so each write still follows every earlier
+//      tween's write and callback, as in creation order; the state is asked again in pass 2
+//      because a callback may have ended a later tween of the batch.
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/Object.h"
@@ -88,9 +102,21 @@ class TweenList {
   TweenExtras& ExtrasAt(uint32_t i) { return chunks_[i >> kShift]->extras[i & kMask]; }
   uint64_t IdAt(uint32_t i) const { return chunks_[i >> kShift]->ids[i & kMask]; }
 
-  // A fresh record at the end, with the default ease and a new id; its links are set by the
-  // caller.
-  Tween& Push(float duration);
+  // A fresh record at the end, with this ease and a new id; its links (handed back in
+  // `links`) are set by the caller. Inline: every factory call makes one.
+  Tween& Push(float duration, Ease ease, TweenLinks*& links) {
+    if (size_ == capacity_) AddChunk();
+    Chunk& c = *chunks_[size_ >> kShift];
+    const uint32_t j = size_ & kMask;
+    // Built in place: a default record made elsewhere and copied in stalls on its own stores.
+    Tween& t = *::new (static_cast<void*>(&c.records[j])) Tween();
+    t.ease_ = ease;
+    t.duration_ = duration;
+    c.ids[j] = nextId_++;
+    links = &c.links[j];
+    ++size_;
+    return t;
+  }
   // The tween with this id, or none (ended and removed, or never made).
   Tween* Find(uint64_t id);
   // Removes every ended tween, keeping the order of the rest.
@@ -108,8 +134,10 @@ class TweenList {
 
  private:
   TweenList() = default;
+  void AddChunk();
   std::vector<std::unique_ptr<Chunk>> chunks_;
   uint32_t size_ = 0;
+  uint32_t capacity_ = 0;  // records in the chunks made so far
   uint64_t nextId_ = 1;
 };
 

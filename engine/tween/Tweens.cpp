@@ -120,26 +120,27 @@ class PathDriver final : public TweenDriver {
 // GameObject, whose handle the transform keeps) its owner; no cast, no visit to the object.
 Tween& Tweens::AddTrack(const TransformTrack& track, float duration, const Transform* target) {
   TweenList& list = TweenList::Get();
-  Tween& t = list.Push(duration);
+  TweenLinks* l = nullptr;
+  Tween& t = list.Push(duration, defaultEase, l);
   t.track_ = track;
+  t.track_.slot = target->poseSlot();
   t.flags_ = Tween::kHasGuard | Tween::kHasTarget;
-  TweenLinks& l = list.LinksAt(list.size() - 1);
-  l.guard = l.target = target->ownHandle();
-  const ObjectHandle owner = target->gameObjectHandle();
-  l.owner = owner.generation != 0 ? owner : l.target;
-  l.delay = 0.0f;
+  const ObjectHandle own = target->ownHandle(), owner = target->gameObjectHandle();
+  l->guard = l->target = own;
+  l->owner = owner.generation != 0 ? owner : own;
+  l->delay = 0.0f;
   return t;
 }
 
 Tween& Tweens::Add(std::unique_ptr<TweenDriver> driver, float duration, const Object* target) {
   TweenList& list = TweenList::Get();
-  Tween& t = list.Push(duration);
-  const uint32_t i = list.size() - 1;
-  TweenLinks& l = list.LinksAt(i);
+  TweenLinks* links = nullptr;
+  Tween& t = list.Push(duration, defaultEase, links);
+  TweenLinks& l = *links;
   l = TweenLinks{};
   if (driver) {
     t.flags_ = Tween::kHasDriver | Tween::kHasExtras;
-    list.ExtrasAt(i).driver = std::move(driver);
+    list.ExtrasAt(list.size() - 1).driver = std::move(driver);
   }
   if (target) {
     t.Set(Tween::kHasGuard, true);
@@ -194,38 +195,63 @@ void Tweens::Step(float scaledDt, float unscaledDt) {
   const double scaledBefore = TweenList::scaledClock, unscaledBefore = TweenList::unscaledClock;
   const double scaledNow = TweenList::scaledClock += scaledDt;
   const double unscaledNow = TweenList::unscaledClock += unscaledDt;
+  // By clock: 0 the scaled one, 1 the unscaled one (a tween's kIgnoreTimeScale).
+  const double befores[2] = {scaledBefore, unscaledBefore};
+  const double nows[2] = {scaledNow, unscaledNow};
   // Only the tweens that existed when the step began; callbacks may add more (next frame).
   const uint32_t count = list.size();
   // Whether every target is known alive; a callback may free objects, so this is asked again
   // after each call that may run one.
   bool trusted = freesAtStart == TweenList::aliveAt;
-  // Far enough ahead for a pose to arrive from memory while the tweens before it run.
-  constexpr uint32_t kAhead = 24;
+  // Records go in batches, in two passes. The first reads the batch's records alone: for each
+  // running transform tween part-way through its loops, its eased progress, and the pose it
+  // writes is asked for from memory. The second writes the poses in order and takes every
+  // other tween the general way. The progress of one record does not wait on the write of the
+  // one before it, so the first pass runs many records' arithmetic at once, and a batch is
+  // far enough ahead for the poses to arrive.
+  constexpr uint32_t kBatch = 32;
+  float eased[kBatch];
+  bool runs[kBatch];
   for (uint32_t base = 0; base < count; base += TweenList::kPerChunk) {
     // Chunks never move; the list of them may grow under a callback, so it is read per chunk.
     TweenList::Chunk& chunk = list.ChunkAt(base >> TweenList::kShift);
     const uint32_t n = std::min(TweenList::kPerChunk, count - base);
-    for (uint32_t j = 0; j < n; ++j) {
-      // The records stream in order; the poses they write are asked for some tweens ahead.
-      if (j + kAhead < n) {
-        const TransformTrack& ahead = chunk.records[j + kAhead].track_;
-        if (ahead.kind != TransformTrack::Kind::None) Transform::PrefetchSlot(ahead.slot);
-      }
-      Tween& t = chunk.records[j];
-      if (!t.IsActive()) continue;
-      const bool unscaled = t.Has(Tween::kIgnoreTimeScale);
-      const double now = unscaled ? unscaledNow : scaledNow;
-      // The common case, from the record alone: a transform tween running part-way, its
-      // target known alive (a running tween has a duration: one of none completes as it starts).
-      if (t.state_ == Tween::State::Running && t.HasTrack() && trusted) {
-        const double elapsed = now - t.origin_;
+    for (uint32_t first = 0; first < n; first += kBatch) {
+      Tween* const records = chunk.records + first;
+      const uint32_t m = std::min(kBatch, n - first);
+      for (uint32_t k = 0; k < m; ++k) {
+        const Tween& t = records[k];
+        runs[k] = false;
+        if (t.state_ != Tween::State::Running || !t.HasTrack()) continue;
+        Transform::PrefetchSlot(t.track_.slot);
+        const double elapsed = nows[t.Has(Tween::kIgnoreTimeScale) ? 1 : 0] - t.origin_;
         if (t.loops_ < 0 || elapsed + kTweenTimeEpsilon < static_cast<double>(t.duration_) * t.loops_) {
-          ApplyTrack(t.track_, t.EasedAt(elapsed / t.duration_));
-          continue;
+          runs[k] = true;
+          eased[k] = t.EasedAt(elapsed / t.duration_);
         }
       }
-      StepSlow(t, chunk.extras[j], unscaled ? unscaledBefore : scaledBefore, now);
-      trusted = Object::FreeCount() == TweenList::aliveAt;
+      for (uint32_t k = 0; k < m; ++k) {
+        Tween& t = records[k];
+        // Asked again: a callback earlier in the batch may have ended it.
+        if (runs[k] && trusted && t.state_ == Tween::State::Running) {
+          ApplyTrack(t.track_, eased[k]);
+          continue;
+        }
+        if (!t.IsActive()) continue;
+        const int clock = t.Has(Tween::kIgnoreTimeScale) ? 1 : 0;
+        const double now = nows[clock];
+        // A transform tween's start from the record alone (no delay), and its first write.
+        if (trusted && t.state_ == Tween::State::Waiting && t.StartsFromRecord()) {
+          t.StartFromRecord(befores[clock], now);
+          const double elapsed = now - t.origin_;
+          if (t.loops_ < 0 || elapsed + kTweenTimeEpsilon < static_cast<double>(t.duration_) * t.loops_) {
+            ApplyTrack(t.track_, t.EasedAt(elapsed / t.duration_));
+            continue;
+          }
+        }
+        StepSlow(t, chunk.extras[first + k], befores[clock], now);
+        trusted = Object::FreeCount() == TweenList::aliveAt;
+      }
     }
   }
   // Every tween was checked (or made on live objects) with nothing freed since: all of them
@@ -298,35 +324,35 @@ int Tweens::ActiveCount() {
 // ---------------------------------------------------------------- factories
 
 Tween& Tweens::DOMove(Transform* t, glm::vec3 to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::Move(t, to, false, snap), d, t) : Missing("DOMove");
+  return t ? AddTrack(TransformTrack::Move(to, false, snap), d, t) : Missing("DOMove");
 }
 Tween& Tweens::DOMoveX(Transform* t, float to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::MoveAxis(t, 0, to, false, snap), d, t) : Missing("DOMoveX");
+  return t ? AddTrack(TransformTrack::MoveAxis(0, to, false, snap), d, t) : Missing("DOMoveX");
 }
 Tween& Tweens::DOMoveY(Transform* t, float to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::MoveAxis(t, 1, to, false, snap), d, t) : Missing("DOMoveY");
+  return t ? AddTrack(TransformTrack::MoveAxis(1, to, false, snap), d, t) : Missing("DOMoveY");
 }
 Tween& Tweens::DOMoveZ(Transform* t, float to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::MoveAxis(t, 2, to, false, snap), d, t) : Missing("DOMoveZ");
+  return t ? AddTrack(TransformTrack::MoveAxis(2, to, false, snap), d, t) : Missing("DOMoveZ");
 }
 Tween& Tweens::DOLocalMove(Transform* t, glm::vec3 to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::Move(t, to, true, snap), d, t) : Missing("DOLocalMove");
+  return t ? AddTrack(TransformTrack::Move(to, true, snap), d, t) : Missing("DOLocalMove");
 }
 Tween& Tweens::DOLocalMoveX(Transform* t, float to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::MoveAxis(t, 0, to, true, snap), d, t) : Missing("DOLocalMoveX");
+  return t ? AddTrack(TransformTrack::MoveAxis(0, to, true, snap), d, t) : Missing("DOLocalMoveX");
 }
 Tween& Tweens::DOLocalMoveY(Transform* t, float to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::MoveAxis(t, 1, to, true, snap), d, t) : Missing("DOLocalMoveY");
+  return t ? AddTrack(TransformTrack::MoveAxis(1, to, true, snap), d, t) : Missing("DOLocalMoveY");
 }
 Tween& Tweens::DOLocalMoveZ(Transform* t, float to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::MoveAxis(t, 2, to, true, snap), d, t) : Missing("DOLocalMoveZ");
+  return t ? AddTrack(TransformTrack::MoveAxis(2, to, true, snap), d, t) : Missing("DOLocalMoveZ");
 }
 
 Tween& Tweens::DOJump(Transform* t, glm::vec3 to, float power, int jumps, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::Jump(t, to, power, jumps, false, snap), d, t) : Missing("DOJump");
+  return t ? AddTrack(TransformTrack::Jump(to, power, jumps, false, snap), d, t) : Missing("DOJump");
 }
 Tween& Tweens::DOLocalJump(Transform* t, glm::vec3 to, float power, int jumps, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::Jump(t, to, power, jumps, true, snap), d, t) : Missing("DOLocalJump");
+  return t ? AddTrack(TransformTrack::Jump(to, power, jumps, true, snap), d, t) : Missing("DOLocalJump");
 }
 
 Tween& Tweens::DORotate(Transform* t, glm::vec3 euler, float d) {
@@ -337,17 +363,17 @@ Tween& Tweens::DOLocalRotate(Transform* t, glm::vec3 euler, float d) {
 }
 
 Tween& Tweens::DOScale(Transform* t, glm::vec3 to, float d) {
-  return t ? AddTrack(TransformTrack::Scale(t, to), d, t) : Missing("DOScale");
+  return t ? AddTrack(TransformTrack::Scale(to), d, t) : Missing("DOScale");
 }
 Tween& Tweens::DOScaleX(Transform* t, float to, float d) { return t ? ScaleAxisTween(t, 0, to, d) : Missing("DOScaleX"); }
 Tween& Tweens::DOScaleY(Transform* t, float to, float d) { return t ? ScaleAxisTween(t, 1, to, d) : Missing("DOScaleY"); }
 Tween& Tweens::DOScaleZ(Transform* t, float to, float d) { return t ? ScaleAxisTween(t, 2, to, d) : Missing("DOScaleZ"); }
 
 Tween& Tweens::DOPunchScale(Transform* t, glm::vec3 punch, float d, int vibrato, float elasticity) {
-  return t ? AddTrack(TransformTrack::Punch(t, false, punch, vibrato, elasticity), d, t) : Missing("DOPunchScale");
+  return t ? AddTrack(TransformTrack::Punch(false, punch, vibrato, elasticity), d, t) : Missing("DOPunchScale");
 }
 Tween& Tweens::DOPunchPosition(Transform* t, glm::vec3 punch, float d, int vibrato, float elasticity) {
-  return t ? AddTrack(TransformTrack::Punch(t, true, punch, vibrato, elasticity), d, t) : Missing("DOPunchPosition");
+  return t ? AddTrack(TransformTrack::Punch(true, punch, vibrato, elasticity), d, t) : Missing("DOPunchPosition");
 }
 
 Tween& Tweens::DOPath(Transform* t, std::vector<glm::vec3> waypoints, float d, PathType type, PathMode, int resolution) {

@@ -138,7 +138,8 @@ class Tweens {
   // A tween of any driver. `target` is the object the driver writes to (none for plain
   // values): the tween ends with it, and it is the tween's target unless SetTarget changes it.
   static Tween& Add(std::unique_ptr<TweenDriver> driver, float duration, const Object* target);
-  // A tween of a transform's position or scale, written by the transform's pose slot.
+  // A tween of a transform's position or scale, written by the transform's pose slot (the
+  // track's slot is set from the target).
   static Tween& AddTrack(const TransformTrack& track, float duration, const Transform* target);
 
  private:

@@ -72,4 +72,40 @@ TEST_F(TweenTest, AWorldMoveFollowsTheParentOfTheMomentAndReportsWatchedMoves) {
   c->RemoveWatcher();
 }
 
+// The step works out the progress of a batch of running tweens before it writes any of
+// them: a callback earlier in the same step that kills a later running tween, or destroys
+// its object and makes one in the freed slot, must still stop that tween's write.
+TEST_F(TweenTest, ACallbackStopsALaterRunningTweenBeforeItsWriteInTheSameStep) {
+  enum class Stop { Kill, DestroyAndReuseTheSlot };
+  for (Stop stop : {Stop::Kill, Stop::DestroyAndReuseTheSlot}) {
+    SCOPED_TRACE(stop == Stop::Kill ? "kill" : "destroy and reuse the slot");
+    engine::Transform* trigger = MakeObject("trigger");
+    engine::Transform* later = MakeObject("later");
+    engine::Transform* fresh = nullptr;
+    const uint32_t slot = later->poseSlot();
+    Tweens::DOMoveX(trigger, 1, 0.1f).OnComplete([&] {
+      if (stop == Stop::Kill) {
+        Tweens::Kill(later);
+      } else {
+        engine::DestroyImmediate(later->gameObject());
+        fresh = MakeObject("fresh");
+      }
+    });
+    Tweens::DOLocalMove(later, {5, 5, 5}, 1.0f).SetEase(engine::Ease::Linear);
+    host.RunFrames(5);
+    const glm::vec3 before = later->localPosition();
+    host.Step();  // the trigger completes; `later` is part-way through its second
+    if (stop == Stop::Kill) {
+      EXPECT_EQ(later->localPosition(), before);
+    } else {
+      ASSERT_NE(fresh, nullptr);
+      ASSERT_EQ(fresh->poseSlot(), slot);
+      EXPECT_TRUE(Near(fresh->localPosition(), {0, 0, 0}));
+    }
+    host.RunFrames(5);
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+    Tweens::KillAll();
+  }
+}
+
 }  // namespace
