@@ -314,7 +314,12 @@ void PhysicsWorld::DetectTriggers() {
   std::vector<Pair>& ended = scratch_.ended;
   ended.clear();
   // Every test is done: the slots leave the list here, in the same visit.
-  for (const uint32_t i : workSlots) {
+  for (size_t k = 0; k < workSlots.size(); ++k) {
+    if (k + 8 < workSlots.size()) {
+      __builtin_prefetch(&partners_[workSlots[k + 8]]);
+      __builtin_prefetch(&slots_[workSlots[k + 8]]);
+    }
+    const uint32_t i = workSlots[k];
     ColliderState* m = colliders_[i];
     Slot& slot = slots_[i];
     const uint64_t order = slot.order;
@@ -375,7 +380,9 @@ void PhysicsWorld::DetectTriggers() {
     enum Kind { Exit, Enter, Cross } kind;
     const Collider* ownerA = nullptr;  // only to ask for memory ahead, while nothing was freed
     const Collider* ownerB = nullptr;
-    uint32_t slotA = 0, slotB = 0;     // ... and their slots when the event was made
+    uint32_t slotA = 0, slotB = 0;     // ... and their slots and states when the event was made
+    const ColliderState* stateA = nullptr;
+    const ColliderState* stateB = nullptr;
   };
   std::vector<Event> events;
   events.reserve(ended.size() + begun.size() + crossed.size());
@@ -394,7 +401,7 @@ void PhysicsWorld::DetectTriggers() {
     ahead(ended, k);
     const Pair& p = ended[k];
     events.push_back(Event{p.key, p.a->owner, p.b->owner, p.a->generation, p.b->generation, Event::Exit, p.a->owner, p.b->owner,
-                           p.a->index, p.b->index});
+                           p.a->index, p.b->index, p.a, p.b});
   }
   // Begun contacts in key order, those passed through included.
   const size_t firstCross = begun.size();
@@ -414,7 +421,8 @@ void PhysicsWorld::DetectTriggers() {
     }
     const Pair& p = begun[i];
     events.push_back(Event{p.key, p.a->owner, p.b->owner, p.a->generation, p.b->generation,
-                           i >= firstCross ? Event::Cross : Event::Enter, p.a->owner, p.b->owner, p.a->index, p.b->index});
+                           i >= firstCross ? Event::Cross : Event::Enter, p.a->owner, p.b->owner, p.a->index, p.b->index, p.a,
+                           p.b});
   }
 
   // Each delivery reads both objects and their components: asked for a few events ahead,
@@ -424,9 +432,15 @@ void PhysicsWorld::DetectTriggers() {
   const uint64_t freed = Object::FreeCount();
   auto objectsAhead = [&](size_t k) {
     if (k >= events.size()) return;
-    // Their contacts too (a slot may have changed since: then this only fetches in vain).
-    for (const uint32_t slot : {events[k].slotA, events[k].slotB})
+    // Their states, the components' lines that name them and their contacts too (a slot may
+    // have changed since, an object gone: then this only fetches in vain).
+    const Event& e = events[k];
+    for (const uint32_t slot : {e.slotA, e.slotB})
       if (slot < partners_.size()) __builtin_prefetch(&partners_[slot]);
+    __builtin_prefetch(e.stateA);
+    __builtin_prefetch(e.stateB);
+    __builtin_prefetch(reinterpret_cast<const char*>(e.ownerA) + 64);
+    __builtin_prefetch(reinterpret_cast<const char*>(e.ownerB) + 64);
     if (Object::FreeCount() != freed) return;
     for (const Collider* c : {events[k].ownerA, events[k].ownerB}) {
       const GameObject* go = c->gameObject();
