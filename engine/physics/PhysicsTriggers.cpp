@@ -458,9 +458,9 @@ void PhysicsWorld::DetectTriggers() {
       for (const auto& component : c->gameObject()->components()) __builtin_prefetch(component.get());
   };
   for (size_t k = 0; k < events.size(); ++k) {
-    objectsAhead(k + 6);
-    listsAhead(k + 3);
-    componentsAhead(k + 1);
+    objectsAhead(k + 8);
+    listsAhead(k + 5);
+    componentsAhead(k + 2);
     const Event& e = events[k];
     // A handler may have destroyed either side, or taken it out and back in.
     if (!e.a || !e.b) continue;
