@@ -208,6 +208,8 @@ namespace {
 // How far ahead the sync asks for the memory of the colliders it is about to visit: far
 // enough to cover a miss to main memory at a few hundred cycles per collider.
 constexpr size_t kAhead = 12;
+// ... and in a loop that does little with each (queueing), further ahead.
+constexpr size_t kFarAhead = 40;
 
 void Prefetch(const void* p) { __builtin_prefetch(p, 1); }
 }  // namespace
@@ -225,7 +227,7 @@ void PhysicsWorld::SyncColliders(bool allFields) {
       if (ColliderState* st = bySlot_[slot]) heads.push_back(st);
   });
   for (size_t i = 0; i < heads.size(); ++i) {
-    if (i + kAhead < heads.size()) Prefetch(heads[i + kAhead]);
+    if (i + kFarAhead < heads.size()) Prefetch(heads[i + kFarAhead]);
     for (ColliderState* st = heads[i]; st; st = st->nextOnTransform) Queue(*st);
   }
   auto compare = [this](ColliderState* st) {

@@ -315,9 +315,9 @@ void PhysicsWorld::DetectTriggers() {
   ended.clear();
   // Every test is done: the slots leave the list here, in the same visit.
   for (size_t k = 0; k < workSlots.size(); ++k) {
-    if (k + 8 < workSlots.size()) {
-      __builtin_prefetch(&partners_[workSlots[k + 8]]);
-      __builtin_prefetch(&slots_[workSlots[k + 8]]);
+    if (k + 32 < workSlots.size()) {  // little is done with each: far ahead
+      __builtin_prefetch(&partners_[workSlots[k + 32]]);
+      __builtin_prefetch(&slots_[workSlots[k + 32]]);
     }
     const uint32_t i = workSlots[k];
     ColliderState* m = colliders_[i];
