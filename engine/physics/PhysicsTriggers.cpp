@@ -425,10 +425,9 @@ void PhysicsWorld::DetectTriggers() {
                            p.b});
   }
 
-  // Each delivery reads both objects and their components: asked for a few events ahead,
-  // the objects first, then their lists of components, then the components, for as long as
-  // no object was freed
-  // (a handler may free any; the pointers are only followed while none was).
+  // Each delivery reads both objects and their components: asked for a few events ahead, the
+  // objects first, then their lists of components, then the components, for as long as no
+  // object was freed (a handler may free any; the pointers are only followed while none was).
   const uint64_t freed = Object::FreeCount();
   auto objectsAhead = [&](size_t k) {
     if (k >= events.size()) return;
@@ -442,7 +441,7 @@ void PhysicsWorld::DetectTriggers() {
     __builtin_prefetch(reinterpret_cast<const char*>(e.ownerA) + 64);
     __builtin_prefetch(reinterpret_cast<const char*>(e.ownerB) + 64);
     if (Object::FreeCount() != freed) return;
-    for (const Collider* c : {events[k].ownerA, events[k].ownerB}) {
+    for (const Collider* c : {e.ownerA, e.ownerB}) {
       const GameObject* go = c->gameObject();
       __builtin_prefetch(go);
       __builtin_prefetch(reinterpret_cast<const char*>(go) + 64);
