@@ -161,7 +161,7 @@ void Transform::operator delete(void* p, [[maybe_unused]] std::size_t size) {
   ::operator delete(p, std::align_val_t{alignof(Transform)});
 }
 
-Transform::Transform() : pose_(nullptr), slot_(Poses().Take()), ownHandle_(Handle()) {
+Transform::Transform() : slot_(Poses().Take()), pose_(nullptr), ownHandle_(Handle()) {
   pose_ = &PoseAt(slot_);
   *pose_ = TransformPose{};
   pose_->stamp = clock_;

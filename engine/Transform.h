@@ -247,7 +247,7 @@ class Transform final : public Component {
     if (pose.subtreeWatchers > 0 && pose.movedIndex < 0) MarkMoved(pose, slot);
   }
   static void MarkMoved(TransformPose& pose, uint32_t slot);
-  // The slot only when the move is reported: it lies in another line of the object.
+  // The slot is read only when the move is reported; it shares the pose pointer's line.
   void Touch() {
     TransformPose& pose = *pose_;
     const uint64_t stamp = ++clock_;
@@ -275,6 +275,9 @@ class Transform final : public Component {
   static inline std::vector<uint32_t> moved_;  // pose slots; kNoSlot for one freed since it moved
   static constexpr uint32_t kNoSlot = ~uint32_t(0);
 
+  // First, so that it fills the space the base leaves at its end: the slot, the pose pointer
+  // and the parent, all a write reads of the object, share one line.
+  uint32_t slot_;
   // What a world write under this transform reads of it when its inverse stands - the
   // chain's version and the inverse's - lies in one line, and the inverse in the next.
   TransformPose* pose_;  // PoseAt(slot_), kept for the getters and setters
@@ -286,7 +289,6 @@ class Transform final : public Component {
   mutable uint64_t inverseAt_ = 0;  // the version worldInverse_ was computed for
   mutable uint64_t worldAt_ = 0;  // ... world_
   mutable uint64_t rotationAt_ = 0;  // ... worldRotation_
-  uint32_t slot_;
   int ownWatchers_ = 0;
   ObjectHandle ownHandle_;  // Handle()
   ObjectHandle gameObjectHandle_;  // set by the GameObject that owns this transform

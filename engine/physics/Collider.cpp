@@ -16,7 +16,7 @@ namespace {
 uint64_t g_nextSerial = 0;
 }
 
-Collider::Collider() : serial_(++g_nextSerial) {}
+Collider::Collider(Kind kind) : kind_(static_cast<uint8_t>(kind)), serial_(++g_nextSerial) {}
 
 Collider::~Collider() {
   // Normally gone already (OnDisable); this covers teardown without a lifecycle.
@@ -93,32 +93,6 @@ glm::vec3 Collider::ClosestPoint(glm::vec3 point) const {
     }
   }
   return point;
-}
-
-Collider::LocalShape BoxCollider::localShape() const {
-  LocalShape l;
-  l.kind = Kind::Box;
-  l.center = center;
-  l.size = size;
-  return l;
-}
-
-Collider::LocalShape SphereCollider::localShape() const {
-  LocalShape l;
-  l.kind = Kind::Sphere;
-  l.center = center;
-  l.radius = radius;
-  return l;
-}
-
-Collider::LocalShape CapsuleCollider::localShape() const {
-  LocalShape l;
-  l.kind = Kind::Capsule;
-  l.center = center;
-  l.radius = radius;
-  l.height = height;
-  l.direction = direction;
-  return l;
 }
 
 }  // namespace engine

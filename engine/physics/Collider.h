@@ -22,7 +22,9 @@ class Rigidbody;
 struct ColliderState;
 
 // Aligned to a cache line: the physics step reads every collider's fields once a frame, and a
-// collider then lies in exactly two lines, its fields in the second.
+// collider then lies in exactly two lines, its fields in the second. The step reads nothing
+// else of a moved collider: its volume is read by the kind kept beside the fields, not through
+// a virtual call (the table pointer is in the first line).
 class alignas(64) Collider : public Behaviour {
  public:
   ENGINE_COMPONENT(Collider, Behaviour, isTrigger)
@@ -71,11 +73,13 @@ class alignas(64) Collider : public Behaviour {
   void OnDisable() override;
 
  protected:
-  Collider();
-  virtual LocalShape localShape() const = 0;
+  explicit Collider(Kind kind);
+  // The volume's parameters, from the fields of the collider's kind.
+  LocalShape localShape() const;
 
  private:
   friend class PhysicsWorld;
+  uint8_t kind_;  // a Kind, in the byte after isTrigger
   uint64_t serial_;
   std::unique_ptr<ColliderState> state_;
 };
@@ -83,34 +87,55 @@ class alignas(64) Collider : public Behaviour {
 class BoxCollider final : public Collider {
  public:
   ENGINE_COMPONENT(BoxCollider, Collider, center, size)
+  BoxCollider() : Collider(Kind::Box) {}
   glm::vec3 center{0.0f};
   glm::vec3 size{1.0f};
 
- protected:
-  LocalShape localShape() const override;
+ private:
+  friend class Collider;
+  LocalShape Local() const { return LocalShape{Kind::Box, center, size}; }
 };
 
 class SphereCollider final : public Collider {
  public:
   ENGINE_COMPONENT(SphereCollider, Collider, center, radius)
+  SphereCollider() : Collider(Kind::Sphere) {}
   glm::vec3 center{0.0f};
   float radius = 0.5f;
 
- protected:
-  LocalShape localShape() const override;
+ private:
+  friend class Collider;
+  LocalShape Local() const {
+    LocalShape l;
+    l.kind = Kind::Sphere;
+    l.center = center;
+    l.radius = radius;
+    return l;
+  }
 };
 
 class CapsuleCollider final : public Collider {
  public:
   ENGINE_COMPONENT(CapsuleCollider, Collider, center, radius, height, direction)
+  CapsuleCollider() : Collider(Kind::Capsule) {}
   glm::vec3 center{0.0f};
   float radius = 0.5f;
   float height = 2.0f;  // end to end, the caps included
   int direction = 1;    // the local axis the capsule runs along: 0 = x, 1 = y, 2 = z
 
- protected:
-  LocalShape localShape() const override;
+ private:
+  friend class Collider;
+  LocalShape Local() const { return LocalShape{Kind::Capsule, center, glm::vec3(1.0f), radius, height, direction}; }
 };
+
+inline Collider::LocalShape Collider::localShape() const {
+  switch (static_cast<Kind>(kind_)) {
+    case Kind::Box: return static_cast<const BoxCollider*>(this)->Local();
+    case Kind::Sphere: return static_cast<const SphereCollider*>(this)->Local();
+    case Kind::Capsule: break;
+  }
+  return static_cast<const CapsuleCollider*>(this)->Local();
+}
 
 static_assert(sizeof(BoxCollider) == 128 && sizeof(SphereCollider) == 128 && sizeof(CapsuleCollider) == 128,
               "a collider lies in two cache lines");
