@@ -16,10 +16,14 @@ constexpr float kCellLimit = static_cast<float>((1 << 20) - 2);
 
 }  // namespace
 
-void CellPairs::Prepare(const Aabb* boxes, size_t n, std::vector<uint32_t>& oversized) {
-  using namespace cellpairs;
+void CellPairs::Begin(const Aabb* boxes, size_t n, std::vector<uint32_t>& oversized) {
   oversized.clear();
   sorted_.clear();
+  if (previous_.size() != n) {
+    // A different set of boxes: numbered order (new boxes come at the end).
+    previous_.resize(n);
+    for (size_t i = 0; i < n; ++i) previous_[i] = static_cast<uint32_t>(i);
+  }
   if (n == 0) return;
   // The cell: the largest side among the boxes not far above the median one.
   scratch_.resize(n);
@@ -33,36 +37,29 @@ void CellPairs::Prepare(const Aabb* boxes, size_t n, std::vector<uint32_t>& over
     if (s <= limit) cell = std::max(cell, s);
   }
   cell_ = cell > 1e-4f ? cell : 1e-4f;
-  const float inv = 1.0f / cell_;
+  inverse_ = 1.0f / cell_;
+}
 
-  // Keys in the order of the last call (new boxes at the end), then an insertion sort, which
-  // gives up and sorts from scratch when the order changed too much.
-  std::vector<uint32_t>& order = previous_;
-  if (order.size() != n) {
-    order.resize(n);
-    for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+bool CellPairs::KeyOf(const Aabb& b, uint64_t& key) const {
+  using namespace cellpairs;
+  if (!(LargestSide(b) <= cell_)) return false;
+  key = 0;
+  for (int k = 0; k < 3; ++k) {
+    const float c = std::floor(b.lo[k] * inverse_);
+    if (!(std::fabs(c) <= kCellLimit)) return false;
+    key |= static_cast<uint64_t>(static_cast<int64_t>(c) + (int64_t(1) << 20)) << kShift[k];
   }
-  sorted_.reserve(n);
-  for (uint32_t i : order) {
-    const Aabb& b = boxes[i];
-    if (!(LargestSide(b) <= cell_)) {
-      oversized.push_back(i);
-      continue;
-    }
-    uint64_t key = 0;
-    bool inside = true;
-    for (int k = 0; k < 3; ++k) {
-      const float c = std::floor(b.lo[k] * inv);
-      if (!(std::fabs(c) <= kCellLimit)) inside = false;
-      else key |= static_cast<uint64_t>(static_cast<int64_t>(c) + (int64_t(1) << 20)) << kShift[k];
-    }
-    if (inside) sorted_.push_back({key, i});
-    else oversized.push_back(i);
-  }
+  return true;
+}
+
+void CellPairs::Sort(std::vector<uint32_t>& oversized) {
+  // An insertion sort from the last call's order, which gives up and sorts from scratch when
+  // the order changed too much.
   auto less = [](const Entry& x, const Entry& y) { return x.key != y.key ? x.key < y.key : x.index < y.index; };
   size_t shifts = 0;
   const size_t budget = 8 * sorted_.size() + 64;
   for (size_t i = 1; i < sorted_.size() && shifts <= budget; ++i) {
+    if (!less(sorted_[i], sorted_[i - 1])) continue;
     const Entry e = sorted_[i];
     size_t j = i;
     for (; j > 0 && less(e, sorted_[j - 1]); --j) sorted_[j] = sorted_[j - 1];
@@ -72,12 +69,8 @@ void CellPairs::Prepare(const Aabb* boxes, size_t n, std::vector<uint32_t>& over
   if (shifts > budget) std::sort(sorted_.begin(), sorted_.end(), less);
   // Next call's start: this order, the left-out boxes after it.
   size_t at = 0;
-  sortedBoxes_.resize(sorted_.size());
-  for (const Entry& e : sorted_) {
-    sortedBoxes_[at] = boxes[e.index];
-    order[at++] = e.index;
-  }
-  for (uint32_t i : oversized) order[at++] = i;
+  for (const Entry& e : sorted_) previous_[at++] = e.index;
+  for (uint32_t i : oversized) previous_[at++] = i;
   std::sort(oversized.begin(), oversized.end());
 }
 

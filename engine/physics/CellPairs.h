@@ -11,6 +11,9 @@
 // nothing but a few cursors. The order is kept between calls and re-sorted by insertion, which
 // is near-linear when few boxes changed cell since the last call; z (the road) is the fastest
 // running key, so a button flying down the road moves only a step or two in the order.
+// Each box is read once per call, by its number in the last call's order, and its key, number,
+// tag and box go into one entry: the sort moves entries and the sweep reads them in sequence,
+// so nothing is looked up by number twice.
 #include <cstdint>
 #include <vector>
 
@@ -49,19 +52,26 @@ class CellPairs {
   void Renumber(const std::vector<uint32_t>& from);
 
  private:
-  void Prepare(const Aabb* boxes, size_t n, std::vector<uint32_t>& oversized);
-
   struct Entry {
     uint64_t key;
     uint32_t index;
+    uint32_t flags;     // the tag's
+    const void* group;  // the tag's
+    Aabb box;
   };
-  std::vector<Entry> sorted_;     // binned boxes, by key
-  std::vector<Aabb> sortedBoxes_;  // their boxes in the same order, read in sequence by the sweep
-  std::vector<CellTag> sortedTags_;  // ... and their tags
+  // The cell for this call's boxes, and the order to read them in (the last call's).
+  void Begin(const Aabb* boxes, size_t n, std::vector<uint32_t>& oversized);
+  // The key of a box no larger than a cell, or false for one outside the grid.
+  bool KeyOf(const Aabb& b, uint64_t& key) const;
+  // Sorts the entries and keeps their order (the left-out boxes after it) for the next call.
+  void Sort(std::vector<uint32_t>& oversized);
+
+  std::vector<Entry> sorted_;       // binned boxes, by key
   std::vector<uint32_t> previous_;  // the order of the last call, a good start for this one
   std::vector<float> scratch_;
   std::vector<uint32_t> renumbered_;
   float cell_ = 1.0f;
+  float inverse_ = 1.0f;
 };
 
 namespace cellpairs {
@@ -74,30 +84,40 @@ inline constexpr int kShift[3] = {2 * kBits, kBits, 0};
 template <class TagOf, class Accept, class F>
 void CellPairs::Find(const Aabb* boxes, TagOf&& tagOf, size_t n, std::vector<uint32_t>& oversized, Accept&& accept, F&& f) {
   using namespace cellpairs;
-  Prepare(boxes, n, oversized);
+  Begin(boxes, n, oversized);
+  sorted_.reserve(n);
+  for (const uint32_t i : previous_) {
+    const Aabb& b = boxes[i];
+    uint64_t key;
+    if (!KeyOf(b, key)) {
+      oversized.push_back(i);
+      continue;
+    }
+    const CellTag tag = tagOf(i);
+    sorted_.push_back(Entry{key, i, tag.flags, tag.group, b});
+  }
+  Sort(oversized);
   const size_t m = sorted_.size();
-  sortedTags_.resize(m);
-  for (size_t k = 0; k < m; ++k) sortedTags_[k] = tagOf(sorted_[k].index);
-  const Aabb* sb = sortedBoxes_.data();
-  const CellTag* st = sortedTags_.data();
+  const Entry* e = sorted_.data();
   // The half neighbourhood: the rest of the own cell and the next one along z, then runs of
   // three cells along z at (x, y + 1) and at (x + 1, y - 1..y + 1).
   const uint64_t lowOffset[4] = {kY - kZ, kX - kY - kZ, kX - kZ, kX + kY - kZ};
   size_t cursor[4] = {0, 0, 0, 0};
   for (size_t i = 0; i < m; ++i) {
-    const uint64_t k = sorted_[i].key;
-    const uint32_t a = sorted_[i].index;
-    const Aabb& box = sb[i];
-    const CellTag& tag = st[i];
+    const Entry& x = e[i];
+    const uint64_t k = x.key;
+    const CellTag tag{x.group, x.flags};
     auto meet = [&](size_t j) {
-      if (box.Overlaps(sb[j]) && accept(tag, st[j])) f(a, sorted_[j].index, tag, st[j]);
+      const Entry& y = e[j];
+      if (x.box.Overlaps(y.box))
+        if (const CellTag other{y.group, y.flags}; accept(tag, other)) f(x.index, y.index, tag, other);
     };
-    for (size_t j = i + 1; j < m && sorted_[j].key <= k + kZ; ++j) meet(j);
+    for (size_t j = i + 1; j < m && e[j].key <= k + kZ; ++j) meet(j);
     for (int r = 0; r < 4; ++r) {
       const uint64_t lo = k + lowOffset[r], hi = lo + 2 * kZ;
       size_t& c = cursor[r];
-      while (c < m && sorted_[c].key < lo) ++c;
-      for (size_t j = c; j < m && sorted_[j].key <= hi; ++j) meet(j);
+      while (c < m && e[c].key < lo) ++c;
+      for (size_t j = c; j < m && e[j].key <= hi; ++j) meet(j);
     }
   }
 }
