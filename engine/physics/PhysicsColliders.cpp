@@ -141,12 +141,14 @@ void PhysicsWorld::RenumberSlots(const std::vector<uint32_t>& from) {
   std::vector<Slot>& slots = spare_.slots;
   std::vector<Aabb>& boxes = spare_.boxes;
   std::vector<SlotShape>& shapes = spare_.shapes;
+  std::vector<SlotFrom>& wasAt = spare_.from;
   std::vector<SyncSlot>& syncSlots = spare_.syncSlots;
   std::vector<InlineList<ColliderPartner>>& partners = spare_.partners;
   colliders.resize(n);
   slots.resize(n);
   boxes.resize(n);
   shapes.resize(n);
+  wasAt.resize(n);
   syncSlots.resize(n);
   partners.resize(n);  // moved from last time: empty
   for (size_t k = 0; k < n; ++k) {
@@ -156,6 +158,7 @@ void PhysicsWorld::RenumberSlots(const std::vector<uint32_t>& from) {
     slots[k] = slots_[i];
     boxes[k] = boxes_[i];
     shapes[k] = shapes_[i];
+    wasAt[k] = from_[i];
     syncSlots[k] = syncSlots_[i];
     partners[k] = std::move(partners_[i]);
     if (i != k) {
@@ -167,6 +170,7 @@ void PhysicsWorld::RenumberSlots(const std::vector<uint32_t>& from) {
   slots_.swap(slots);
   boxes_.swap(boxes);
   shapes_.swap(shapes);
+  from_.swap(wasAt);
   syncSlots_.swap(syncSlots);
   partners_.swap(partners);
   cells_.Renumber(from);
@@ -208,27 +212,58 @@ namespace {
 // How far ahead the sync asks for the memory of the colliders it is about to visit: far
 // enough to cover a miss to main memory at a few hundred cycles per collider.
 constexpr size_t kAhead = 12;
-// ... and in a loop that does little with each (queueing), further ahead.
-constexpr size_t kFarAhead = 40;
 
 void Prefetch(const void* p) { __builtin_prefetch(p, 1); }
 }  // namespace
 
+void PhysicsWorld::PrefetchSync(const ColliderState& st) {
+  Prefetch(reinterpret_cast<const char*>(st.owner) + 64);  // the component's fields
+  Prefetch(&Transform::PoseAt(st.poseSlot));
+  Prefetch(&shapes_[st.index]);
+  Prefetch(&boxes_[st.index]);
+  Prefetch(&slots_[st.index]);
+  Prefetch(&syncSlots_[st.index]);
+}
+
+void PhysicsWorld::SyncQueue() {
+  for (size_t i = 0; i < queue_.size(); ++i) {
+    // Two steps ahead: first the state, then, once it is there, what it names.
+    if (i + 2 * kAhead < queue_.size()) Prefetch(queue_[i + 2 * kAhead]);
+    if (i + kAhead < queue_.size()) PrefetchSync(*queue_[i + kAhead]);
+    ColliderState* st = queue_[i];
+    st->queued = false;
+    slots_[st->index].flags &= ~kSlotQueued;
+    SyncCollider(*st);
+  }
+  queue_.clear();
+}
+
 void PhysicsWorld::SyncColliders(bool allFields) {
-  // Moved transforms name their colliders, first through the map alone; the colliders are
-  // visited afterwards, each asked for ahead of its visit. Fields are plain public fields
-  // with no setter to report them: they are compared in place, for every collider not already
-  // queued once per frame step, and on every query for the colliders added since that step
-  // (made and set up in this frame).
+  // Moved transforms name their colliders, first through the array by pose slot alone; the
+  // colliders are refreshed afterwards, in that order, each state asked for ahead and then
+  // what it names, so that each is visited once. Fields are plain public fields with no setter
+  // to report them: they are compared in place, for every collider not refreshed already
+  // once per frame step, and on every query for the colliders added since that step (made and
+  // set up in this frame). Colliders queued before (bodies that came or went) go first.
+  SyncQueue();
   std::vector<ColliderState*>& heads = movedHeads_;
   heads.clear();
   Transform::TakeMoved([&](uint32_t slot) {
     if (slot < bySlot_.size())
       if (ColliderState* st = bySlot_[slot]) heads.push_back(st);
   });
+  // A refreshed collider is marked in its slot's flags (kSlotQueued) until the fields'
+  // comparison has passed it: a transform named twice (itself and through a parent) and the
+  // comparison leave it alone.
   for (size_t i = 0; i < heads.size(); ++i) {
-    if (i + kFarAhead < heads.size()) Prefetch(heads[i + kFarAhead]);
-    for (ColliderState* st = heads[i]; st; st = st->nextOnTransform) Queue(*st);
+    if (i + 2 * kAhead < heads.size()) Prefetch(heads[i + 2 * kAhead]);
+    if (i + kAhead < heads.size()) PrefetchSync(*heads[i + kAhead]);
+    for (ColliderState* st = heads[i]; st; st = st->nextOnTransform) {
+      uint32_t& flags = slots_[st->index].flags;
+      if (flags & kSlotQueued) continue;
+      flags |= kSlotQueued;
+      SyncCollider(*st);
+    }
   }
   auto compare = [this](ColliderState* st) {
     if (st->queued) return;
@@ -236,46 +271,25 @@ void PhysicsWorld::SyncColliders(bool allFields) {
     if (c.isTrigger != st->trigger || st->topology != topology_ || !(c.localShape() == syncSlots_[st->index].local)) Queue(*st);
   };
   if (allFields) {
-    // Those not queued are visited, each asked for ahead (its state, then its component).
+    // Every slot is passed here: the refreshed ones lose their mark, the others are compared,
+    // each asked for ahead (its state, then its component's fields).
     const size_t n = colliders_.size();
     auto waits = [&](size_t k) { return k < n && !(slots_[k].flags & kSlotQueued); };
     for (size_t i = 0; i < n; ++i) {
       if (waits(i + 2 * kAhead)) Prefetch(colliders_[i + 2 * kAhead]);
-      if (waits(i + kAhead)) {
-        const ColliderState* next = colliders_[i + kAhead];
-        Prefetch(next->owner);
-        Prefetch(reinterpret_cast<const char*>(next->owner) + 64);  // its second line: the fields
-      }
-      if (waits(i)) compare(colliders_[i]);
+      if (waits(i + kAhead))  // the component's second line: the fields, all it reads of it
+        Prefetch(reinterpret_cast<const char*>(colliders_[i + kAhead]->owner) + 64);
+      if (uint32_t& flags = slots_[i].flags; flags & kSlotQueued) flags &= ~kSlotQueued;
+      else compare(colliders_[i]);
     }
     for (ColliderState* st : fresh_) st->fresh = false;
     fresh_.clear();
   } else {
+    for (ColliderState* st : heads)
+      for (; st; st = st->nextOnTransform) slots_[st->index].flags &= ~kSlotQueued;
     for (ColliderState* st : fresh_) compare(st);
   }
-  for (size_t i = 0; i < queue_.size(); ++i) {
-    // Two steps ahead: first the state (the heads' loop read it, but ten thousand of them and
-    // their slots do not stay in the second-level cache until here), then, once it is there,
-    // what it names: its component (the fields' line too), its pose and its slots.
-    if (i + 2 * kAhead < queue_.size()) Prefetch(queue_[i + 2 * kAhead]);
-    if (i + kAhead < queue_.size()) {
-      const ColliderState* next = queue_[i + kAhead];
-      Prefetch(next->owner);
-      Prefetch(reinterpret_cast<const char*>(next->owner) + 64);  // its second line: the fields
-      Prefetch(&Transform::PoseAt(next->poseSlot));
-      const char* shape = reinterpret_cast<const char*>(&shapes_[next->index]);
-      Prefetch(shape);
-      Prefetch(shape + sizeof(SlotShape) - 1);
-      Prefetch(&boxes_[next->index]);
-      Prefetch(&slots_[next->index]);
-      Prefetch(&syncSlots_[next->index]);
-    }
-    ColliderState* st = queue_[i];
-    st->queued = false;
-    slots_[st->index].flags &= ~kSlotQueued;
-    SyncCollider(*st);
-  }
-  queue_.clear();
+  SyncQueue();
 }
 
 void PhysicsWorld::Add(Collider& c) {
@@ -302,6 +316,7 @@ void PhysicsWorld::Add(Collider& c) {
   ++slotChurn_;
   syncSlots_.push_back(SyncSlot{c.localShape(), glm::vec3(0.0f)});
   shapes_.emplace_back();
+  from_.emplace_back();
   SlotShape& shape = shapes_.back();
   shape.convex = st.shape != nullptr;  // a collider that comes back keeps its shape if it still fits
   Aabb box;
@@ -356,6 +371,7 @@ void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
   slots_[st->index] = slots_.back();
   boxes_[st->index] = boxes_.back();
   shapes_[st->index] = shapes_.back();
+  from_[st->index] = from_.back();
   syncSlots_[st->index] = syncSlots_.back();
   if (last != st) partners_[st->index] = std::move(partners_.back());
   last->index = st->index;
@@ -364,6 +380,7 @@ void PhysicsWorld::Remove(Collider& c, bool deliverExits) {
   slots_.pop_back();
   boxes_.pop_back();
   shapes_.pop_back();
+  from_.pop_back();
   syncSlots_.pop_back();
   partners_.pop_back();
   if (st->queued) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -107,11 +108,12 @@ void PhysicsWorld::DetectTriggers() {
   // visit (nothing later in the pass reads where a collider was).
   for (const uint32_t slot : workSlots) {
     SlotShape& sh = shapes_[slot];
+    SlotFrom& was = from_[slot];
     const bool from = sh.hasFrom;
-    const glm::vec3 fromCenter = sh.fromCenter;
-    const glm::quat fromRotation = sh.fromRotation;
-    sh.fromCenter = sh.applied.center;
-    sh.fromRotation = sh.applied.rotation;
+    const glm::vec3 fromCenter = was.center;
+    const glm::quat fromRotation = was.rotation;
+    was.center = sh.applied.center;
+    was.rotation = sh.applied.rotation;
     sh.hasFrom = true;
     if (!from || !sh.convex) continue;  // the shapes made for colliders are all convex
     const float travelled = glm::length(sh.applied.center - fromCenter);
@@ -200,13 +202,12 @@ void PhysicsWorld::DetectTriggers() {
           met.push_back(CellPair{i, j, (x.flags & kSlotSwept) != 0, (y.flags & kSlotSwept) != 0});
         });
     swapPaths();
-    constexpr size_t kPairsAhead = 16;
+    constexpr size_t kPairsAhead = 40;
     for (size_t k = 0; k < met.size(); ++k) {
       if (k + kPairsAhead < met.size()) {
         const CellPair& next = met[k + kPairsAhead];
         for (const uint32_t slot : {next.i, next.j}) {
           __builtin_prefetch(&shapes_[slot]);
-          __builtin_prefetch(reinterpret_cast<const char*>(&shapes_[slot]) + sizeof(Collider::WorldShape) - 1);
           __builtin_prefetch(&partners_[slot]);
           __builtin_prefetch(&colliders_[slot]);
           __builtin_prefetch(&slots_[slot]);
@@ -315,9 +316,9 @@ void PhysicsWorld::DetectTriggers() {
   ended.clear();
   // Every test is done: the slots leave the list here, in the same visit.
   for (size_t k = 0; k < workSlots.size(); ++k) {
-    if (k + 32 < workSlots.size()) {  // little is done with each: far ahead
-      __builtin_prefetch(&partners_[workSlots[k + 32]]);
-      __builtin_prefetch(&slots_[workSlots[k + 32]]);
+    if (k + 64 < workSlots.size()) {  // little is done with each: far ahead
+      __builtin_prefetch(&partners_[workSlots[k + 64]]);
+      __builtin_prefetch(&slots_[workSlots[k + 64]]);
     }
     const uint32_t i = workSlots[k];
     ColliderState* m = colliders_[i];
@@ -425,14 +426,17 @@ void PhysicsWorld::DetectTriggers() {
                            p.b});
   }
 
-  // Each delivery reads both objects and their components: asked for a few events ahead, the
-  // objects first, then their lists of components, then the components, for as long as no
-  // object was freed (a handler may free any; the pointers are only followed while none was).
+  // Each delivery reads both colliders, their states and contacts, their objects and the
+  // objects' components: asked for in stages, each stage reading only what an earlier one
+  // asked for (a stage that asks for a line and reads it at once waits for it): the colliders,
+  // states and contacts twelve events ahead, the objects eight ahead, their lists of
+  // components five ahead, the components two ahead. While no object has been freed since the
+  // events were made (the free count stands) every pointer an event took is good: the
+  // colliders are used as they are, not resolved by their handles; once one was, by handle.
   const uint64_t freed = Object::FreeCount();
-  auto objectsAhead = [&](size_t k) {
+  auto collidersAhead = [&](size_t k) {
     if (k >= events.size()) return;
-    // Their states, the components' lines that name them and their contacts too (a slot may
-    // have changed since, an object gone: then this only fetches in vain).
+    // A slot may have changed since, an object gone: then this only fetches in vain.
     const Event& e = events[k];
     for (const uint32_t slot : {e.slotA, e.slotB})
       if (slot < partners_.size()) __builtin_prefetch(&partners_[slot]);
@@ -440,8 +444,10 @@ void PhysicsWorld::DetectTriggers() {
     __builtin_prefetch(e.stateB);
     __builtin_prefetch(reinterpret_cast<const char*>(e.ownerA) + 64);
     __builtin_prefetch(reinterpret_cast<const char*>(e.ownerB) + 64);
-    if (Object::FreeCount() != freed) return;
-    for (const Collider* c : {e.ownerA, e.ownerB}) {
+  };
+  auto objectsAhead = [&](size_t k) {
+    if (k >= events.size() || Object::FreeCount() != freed) return;
+    for (const Collider* c : {events[k].ownerA, events[k].ownerB}) {
       const GameObject* go = c->gameObject();
       __builtin_prefetch(go);
       __builtin_prefetch(reinterpret_cast<const char*>(go) + 64);
@@ -456,15 +462,24 @@ void PhysicsWorld::DetectTriggers() {
     for (const Collider* c : {events[k].ownerA, events[k].ownerB})
       for (const auto& component : c->gameObject()->components()) __builtin_prefetch(component.get());
   };
+  // Both colliders of an event, or none when either is gone.
+  auto sides = [&](const Event& e) -> std::pair<Collider*, Collider*> {
+    if (Object::FreeCount() == freed) return {const_cast<Collider*>(e.ownerA), const_cast<Collider*>(e.ownerB)};
+    Collider* a = e.a.get();
+    Collider* b = a ? e.b.get() : nullptr;
+    return b ? std::pair{a, b} : std::pair<Collider*, Collider*>{nullptr, nullptr};
+  };
   for (size_t k = 0; k < events.size(); ++k) {
+    collidersAhead(k + 12);
     objectsAhead(k + 8);
     listsAhead(k + 5);
     componentsAhead(k + 2);
     const Event& e = events[k];
     // A handler may have destroyed either side, or taken it out and back in.
-    if (!e.a || !e.b) continue;
-    ColliderState* a = e.a->state_.get();
-    ColliderState* b = e.b->state_.get();
+    const auto [ca, cb] = sides(e);
+    if (!ca) continue;
+    ColliderState* a = ca->state_.get();
+    ColliderState* b = cb->state_.get();
     if (!a->inWorld || !b->inWorld || a->generation != e.genA || b->generation != e.genB) continue;
     if (e.kind == Event::Exit) {
       if (!Unlink(a, b)) continue;  // ended meanwhile, its exit already delivered
@@ -474,7 +489,7 @@ void PhysicsWorld::DetectTriggers() {
     if (Linked(a, b)) continue;
     Link(a, b);
     DeliverPair(Contact{a, b}, true);
-    if (e.kind == Event::Cross && e.a && e.b && Unlink(a, b)) DeliverPair(Contact{a, b}, false);
+    if (e.kind == Event::Cross && sides(e).first && Unlink(a, b)) DeliverPair(Contact{a, b}, false);
   }
   if (work_.empty()) {
     work.clear();
@@ -532,9 +547,18 @@ void DeliverTo(Collider* self, Collider* other, bool enter) {
 }  // namespace
 
 void PhysicsWorld::DeliverPair(const Contact& c, bool enter) {
-  Ref<Collider> a(c.a->owner), b(c.b->owner);
-  DeliverTo(a.get(), b.get(), enter);
-  if (a && b) DeliverTo(b.get(), a.get(), enter);
+  Collider* a = c.a->owner;
+  Collider* b = c.b->owner;
+  const ObjectHandle ha = a->Handle(), hb = b->Handle();
+  const uint64_t freed = Object::FreeCount();
+  DeliverTo(a, b, enter);
+  // The first side's handlers may have destroyed either collider.
+  if (Object::FreeCount() != freed) {
+    a = static_cast<Collider*>(Object::Resolve(ha));
+    b = static_cast<Collider*>(Object::Resolve(hb));
+    if (!a || !b) return;
+  }
+  DeliverTo(b, a, enter);
 }
 
 }  // namespace engine

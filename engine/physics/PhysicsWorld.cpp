@@ -151,6 +151,7 @@ PhysicsWorld::~PhysicsWorld() {
   slots_.clear();
   boxes_.clear();
   shapes_.clear();
+  from_.clear();
   syncSlots_.clear();
   partners_.clear();
   spare_ = {};

@@ -10,11 +10,11 @@
 //
 // Structures. Every collider in the world has a slot, and what the trigger pass reads of a
 // collider lives in arrays by slot, side by side: its tight world box, its object, creation
-// order and flags (trigger, listed for the pass, queued for the sync), the volume it stands for
-// and where the last pass saw it (SlotShape), the fields it was synced with (SyncSlot), and its
-// contacts (partner, the partner's
-// creation order, the last pass that found the pair touching; the first two inline, in the
-// slot's own line of the array). So the pass works on slot indices and visits a collider's
+// order and flags (trigger, listed for the pass, refreshed or queued by the sync), the volume
+// it stands for (SlotShape, one cache line) and where the last pass saw it (SlotFrom), the
+// fields it was synced with (SyncSlot), and its contacts (partner, the partner's creation
+// order, the last pass that found the pair touching; the first two inline, in the slot's own
+// line of the array). So the pass works on slot indices and visits a collider's
 // own state only to make an event. Slots are renumbered now and then: in the tree's leaf order
 // when the tree is rebuilt (passes where little moved walk the tree), and, when most of the
 // world moved and many colliders came and went since, in the order of their transforms' pose
@@ -52,12 +52,15 @@
 // 1. Sync. Transforms report moves themselves: a collider in the world watches its
 //    transform, and a write to that transform or to any ancestor puts it on the transforms'
 //    moved list (of pose slots), drained here into the first collider of each moved
-//    transform (the array by slot alone; no Transform object is visited); then the colliders are queued (each state asked for a
-//    few ahead), then those not queued have their fields compared in place (public fields with no setter to report them) and the
-//    changed ones queued too. Each queued collider is refreshed, its state, component, pose record and slots asked for ahead:
-//    world shape, Bullet shape when the volume changed, slot volume and box (its tree leaf marked stale), Bullet pose and box
-//    when Bullet holds it. A refreshed collider whose pose or volume really changed is listed
-//    for the trigger pass. A collider whose transform has no parent is read from the
+//    transform (the array by slot alone; no Transform object is visited). Those colliders are
+//    refreshed right away, in that order, each state asked for a few ahead and then what it
+//    names (the component's line of fields - its kind is among them, so no virtual call reads
+//    the other line -, its pose record and its slots), and marked in their slot flags; then
+//    the unmarked ones have their fields compared in place (public fields with no setter to
+//    report them) and the changed ones are queued and refreshed too. Refreshing: world shape,
+//    Bullet shape when the volume changed, slot volume (one line) and box (its tree leaf
+//    marked stale), Bullet pose and box when Bullet holds it. A refreshed collider whose pose
+//    or volume really changed is listed for the trigger pass. A collider whose transform has no parent is read from the
 //    transform's pose record (by slot) alone, never from the Transform object. Queries (box
 //    casts) sync too, so they see every move made before them; of the field changes, they see
 //    those of colliders added in this frame.
@@ -205,19 +208,23 @@ class PhysicsWorld {
     uint64_t order = 0;             // creation order
     uint32_t flags = 0;
   };
-  // The volume a collider stands for and where the last trigger pass saw it, by slot: all the
-  // pass reads of a collider besides its slot and box.
   // What the sync compares and keeps of a collider besides its volume, by slot.
   struct SyncSlot {
     Collider::LocalShape local;  // the fields it was last synced with
     glm::vec3 lastMove{0.0f};    // the displacement of its last sync: the fat box looks ahead by it
   };
-  struct SlotShape {
+  // The volume a collider stands for, by slot: all a pair test reads of it, in one line (pairs
+  // are tested in the cells' order, so these are read in no order at all).
+  struct alignas(64) SlotShape {
     Collider::WorldShape applied;
-    glm::vec3 fromCenter{0.0f};  // at the last trigger pass that saw it move
-    glm::quat fromRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    bool hasFrom = false;
-    bool convex = false;  // it has a Bullet shape (all of them are convex)
+    bool hasFrom = false;  // SlotFrom holds where the last pass saw it
+    bool convex = false;   // it has a Bullet shape (all of them are convex)
+  };
+  static_assert(sizeof(SlotShape) == 64, "a slot's volume is one cache line");
+  // Where the last trigger pass that saw a collider move saw it, by slot (the sweeps read it).
+  struct SlotFrom {
+    glm::vec3 center{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   };
   static constexpr uint32_t kSlotTrigger = 1, kSlotInWork = 2, kSlotQueued = 4;
   static constexpr uint32_t kSlotSwept = 8;  // only during the trigger pass's call of the cells
@@ -255,6 +262,8 @@ class PhysicsWorld {
   void Queue(ColliderState& st);
   void RecheckColliders(GameObject& go);
   void SyncColliders(bool allFields);
+  void SyncQueue();
+  void PrefetchSync(const ColliderState& st);
   void SyncCollider(ColliderState& st);
   void SetBulletMembership(ColliderState& st, bool inBullet);
   void SyncBody(BodyState& bs);
@@ -297,6 +306,7 @@ class PhysicsWorld {
   std::vector<Slot> slots_;                // parallel to colliders_
   std::vector<Aabb> boxes_;                // parallel to colliders_: tight boxes
   std::vector<SlotShape> shapes_;          // parallel to colliders_
+  std::vector<SlotFrom> from_;             // parallel to colliders_
   std::vector<SyncSlot> syncSlots_;        // parallel to colliders_
   std::vector<InlineList<ColliderPartner>> partners_;  // parallel to colliders_: current contacts
   CellPairs cells_;
@@ -327,6 +337,7 @@ class PhysicsWorld {
     std::vector<Slot> slots;
     std::vector<Aabb> boxes;
     std::vector<SlotShape> shapes;
+    std::vector<SlotFrom> from;
     std::vector<SyncSlot> syncSlots;
     std::vector<InlineList<ColliderPartner>> partners;
   };

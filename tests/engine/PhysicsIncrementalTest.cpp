@@ -141,6 +141,41 @@ TEST_F(PhysicsIncremental, MovingAParentOrAGrandparentMovesTheCollidersBelowIt) 
   EXPECT_EQ(g_calls, (Events{"gate enter hand", "hand enter gate"}));
 }
 
+// A collider refreshed because its transform moved is passed over by that frame's comparison
+// of fields; its next change of fields alone must still be seen, after a frame step and after
+// a query that refreshed it.
+TEST_F(PhysicsIncremental, AFieldChangeIsSeenInTheFramesAfterAMoveOrAQueryRefreshedTheCollider) {
+  auto* gate = Make<engine::BoxCollider>("gate", {0, 0, 0}, true);
+  gate->size = {4, 4, 1};
+  auto* ball = Make<engine::SphereCollider>("ball", {0, 0, 5}, true);
+  auto* still = Make<engine::SphereCollider>("still", {0, 0, -5}, true);
+  host.Step();
+  ASSERT_TRUE(g_calls.empty());
+
+  // The ball moves (still outside) while the collider that stands grows into the gate.
+  ball->transform()->SetPosition({0, 0, 4.5f});
+  still->radius = 5.0f;
+  host.Step();
+  EXPECT_EQ(g_calls, (Events{"gate enter still", "still enter gate"}));
+
+  // The frame after: only the ball's radius changes (it reaches the gate, not the other).
+  g_calls.clear();
+  ball->radius = 4.2f;
+  host.Step();
+  EXPECT_EQ(g_calls, (Events{"gate enter ball", "ball enter gate"}));
+
+  // A cast right after a move refreshes the ball before the frame step does; a change of its
+  // fields after the cast is the step's to see: from where it now stands it still reaches the
+  // gate, and the other too.
+  g_calls.clear();
+  ball->transform()->SetPosition({0, 0, 50});
+  engine::RaycastHit hit;
+  EXPECT_FALSE(engine::Physics::BoxCast({0, 0, 40}, glm::vec3(0.1f), {1, 0, 0}, hit, glm::quat(1, 0, 0, 0), 1.0f));
+  ball->radius = 60.0f;
+  host.Step();
+  EXPECT_EQ(g_calls, (Events{"ball enter still", "still enter ball"}));
+}
+
 TEST_F(PhysicsIncremental, FastMoversOfEveryShapePairEnterAndExitAThinTriggerOnce) {
   enum class Shape { Box, Sphere };
   struct Case {
