@@ -11,6 +11,8 @@ float LargestSide(const Aabb& b) { return std::max({b.hi[0] - b.lo[0], b.hi[1] -
 
 // Boxes up to this many times the median side share the grid; larger ones are left out.
 constexpr float kOversize = 4.0f;
+// The cell is made smaller once the largest box is this much smaller than it.
+constexpr float kShrink = 0.8f;
 // Cells are numbered within +-2^20 along each axis; a box outside is left out too.
 constexpr float kCellLimit = static_cast<float>((1 << 20) - 2);
 
@@ -19,10 +21,12 @@ constexpr float kCellLimit = static_cast<float>((1 << 20) - 2);
 void CellPairs::Begin(const Aabb* boxes, size_t n, std::vector<uint32_t>& oversized) {
   oversized.clear();
   sorted_.clear();
+  moved_.clear();
   if (previous_.size() != n) {
-    // A different set of boxes: numbered order (new boxes come at the end).
+    // A different set of boxes: numbered order, every box new to its cell.
     previous_.resize(n);
     for (size_t i = 0; i < n; ++i) previous_[i] = static_cast<uint32_t>(i);
+    previousKeys_.clear();
   }
   if (n == 0) return;
   // The cell: the largest side among the boxes not far above the median one.
@@ -36,8 +40,15 @@ void CellPairs::Begin(const Aabb* boxes, size_t n, std::vector<uint32_t>& oversi
     const float s = LargestSide(boxes[i]);
     if (s <= limit) cell = std::max(cell, s);
   }
-  cell_ = cell > 1e-4f ? cell : 1e-4f;
-  inverse_ = 1.0f / cell_;
+  cell = std::max(cell, 1e-4f);
+  // The cell of the last call serves as long as every box still fits and it is not much too
+  // large: a new cell size gives every box a new key, and the order of the last call is then
+  // no help.
+  if (cell > cell_ || cell < kShrink * cell_ || previousKeys_.empty()) {
+    cell_ = cell;
+    inverse_ = 1.0f / cell_;
+    previousKeys_.clear();
+  }
 }
 
 bool CellPairs::KeyOf(const Aabb& b, uint64_t& key) const {
@@ -53,24 +64,27 @@ bool CellPairs::KeyOf(const Aabb& b, uint64_t& key) const {
 }
 
 void CellPairs::Sort(std::vector<uint32_t>& oversized) {
-  // An insertion sort from the last call's order, which gives up and sorts from scratch when
-  // the order changed too much.
+  // The boxes that kept their cell are in order already (the order of the last call, by key);
+  // those that changed it are sorted and merged in from the back, each stayer moved once at most.
   auto less = [](const Entry& x, const Entry& y) { return x.key != y.key ? x.key < y.key : x.index < y.index; };
-  size_t shifts = 0;
-  const size_t budget = 8 * sorted_.size() + 64;
-  for (size_t i = 1; i < sorted_.size() && shifts <= budget; ++i) {
-    if (!less(sorted_[i], sorted_[i - 1])) continue;
-    const Entry e = sorted_[i];
-    size_t j = i;
-    for (; j > 0 && less(e, sorted_[j - 1]); --j) sorted_[j] = sorted_[j - 1];
-    sorted_[j] = e;
-    shifts += i - j;
+  std::sort(moved_.begin(), moved_.end(), less);
+  size_t stay = sorted_.size(), move = moved_.size();
+  sorted_.resize(stay + move);
+  for (size_t at = stay + move; move > 0;) {
+    if (stay > 0 && less(moved_[move - 1], sorted_[stay - 1])) sorted_[--at] = sorted_[--stay];
+    else sorted_[--at] = moved_[--move];
   }
-  if (shifts > budget) std::sort(sorted_.begin(), sorted_.end(), less);
-  // Next call's start: this order, the left-out boxes after it.
+  // Next call's start: this order and these keys, the left-out boxes after them.
   size_t at = 0;
-  for (const Entry& e : sorted_) previous_[at++] = e.index;
-  for (uint32_t i : oversized) previous_[at++] = i;
+  previousKeys_.resize(previous_.size());
+  for (const Entry& e : sorted_) {
+    previousKeys_[at] = e.key;
+    previous_[at++] = e.index;
+  }
+  for (uint32_t i : oversized) {
+    previousKeys_[at] = ~uint64_t(0);  // no key: it comes back as moved
+    previous_[at++] = i;
+  }
   std::sort(oversized.begin(), oversized.end());
 }
 

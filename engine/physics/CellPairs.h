@@ -8,12 +8,13 @@
 // neighbours, so each box looks at its own cell and half of the 26 around it. The boxes are
 // kept sorted by cell (x, then y, then z): the neighbour cells then form five runs of the
 // sorted array whose starts only move forwards as the sweep goes on, so finding them costs
-// nothing but a few cursors. The order is kept between calls and re-sorted by insertion, which
-// is near-linear when few boxes changed cell since the last call; z (the road) is the fastest
-// running key, so a button flying down the road moves only a step or two in the order.
-// Each box is read once per call, by its number in the last call's order, and its key, number,
-// tag and box go into one entry: the sort moves entries and the sweep reads them in sequence,
-// so nothing is looked up by number twice.
+// nothing but a few cursors. The order is kept between calls: the boxes are read in the last
+// call's order, those still in the cell they were in stay in that order, and only those that
+// changed cell are sorted and merged in, so a call costs time linear in the set plus the sort
+// of the few that changed, however far in the order a change of cell takes a box (a step
+// along x takes it past a whole slab of the grid). Each box is read once per call, and its
+// key, number, tag and box go into one entry that the sweep reads in sequence, so nothing is
+// looked up by number twice.
 #include <cstdint>
 #include <vector>
 
@@ -63,11 +64,14 @@ class CellPairs {
   void Begin(const Aabb* boxes, size_t n, std::vector<uint32_t>& oversized);
   // The key of a box no larger than a cell, or false for one outside the grid.
   bool KeyOf(const Aabb& b, uint64_t& key) const;
-  // Sorts the entries and keeps their order (the left-out boxes after it) for the next call.
+  // Sorts the boxes that changed cell, merges them in and keeps the order (the left-out boxes
+  // after it) for the next call.
   void Sort(std::vector<uint32_t>& oversized);
 
   std::vector<Entry> sorted_;       // binned boxes, by key
+  std::vector<Entry> moved_;        // ... those whose cell changed, until merged in
   std::vector<uint32_t> previous_;  // the order of the last call, a good start for this one
+  std::vector<uint64_t> previousKeys_;  // ... and the keys the boxes had there (none when left out)
   std::vector<float> scratch_;
   std::vector<uint32_t> renumbered_;
   float cell_ = 1.0f;
@@ -86,7 +90,9 @@ void CellPairs::Find(const Aabb* boxes, TagOf&& tagOf, size_t n, std::vector<uin
   using namespace cellpairs;
   Begin(boxes, n, oversized);
   sorted_.reserve(n);
-  for (const uint32_t i : previous_) {
+  const bool keyed = previousKeys_.size() == previous_.size();
+  for (size_t p = 0; p < previous_.size(); ++p) {
+    const uint32_t i = previous_[p];
     const Aabb& b = boxes[i];
     uint64_t key;
     if (!KeyOf(b, key)) {
@@ -94,7 +100,7 @@ void CellPairs::Find(const Aabb* boxes, TagOf&& tagOf, size_t n, std::vector<uin
       continue;
     }
     const CellTag tag = tagOf(i);
-    sorted_.push_back(Entry{key, i, tag.flags, tag.group, b});
+    (keyed && previousKeys_[p] == key ? sorted_ : moved_).push_back(Entry{key, i, tag.flags, tag.group, b});
   }
   Sort(oversized);
   const size_t m = sorted_.size();

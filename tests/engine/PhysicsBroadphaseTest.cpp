@@ -151,10 +151,13 @@ TEST(CellPairs, FindsEveryOverlapOfBinnedBoxesAndNamesTheRest) {
   std::vector<Aabb> boxes = MixedBoxes(rng, 600, 10.0f);
   boxes.push_back(BoxAt(0, 0, 0, 40, 0.5f, 40));  // the road: far larger than the rest
   std::uniform_real_distribution<float> step(-0.4f, 0.4f), jump(-9.0f, 9.0f);
+  size_t gate = 4;  // MixedBoxes makes it a thin gate
+  std::vector<float> cellSizes;
   for (int frame = 0; frame < 6; ++frame) {
     SCOPED_TRACE(frame);
     std::vector<uint32_t> oversized;
     const PairSet found = GridPairs(cells, boxes, oversized);
+    cellSizes.push_back(cells.CellSize());
     EXPECT_TRUE(std::is_sorted(oversized.begin(), oversized.end()));
     EXPECT_NE(std::find(oversized.begin(), oversized.end(), static_cast<uint32_t>(boxes.size() - 1)), oversized.end());
     const std::set<uint32_t> out(oversized.begin(), oversized.end());
@@ -163,14 +166,19 @@ TEST(CellPairs, FindsEveryOverlapOfBinnedBoxesAndNamesTheRest) {
       if (!out.count(p.first) && !out.count(p.second)) expected.insert(p);
     for (const auto& p : found) EXPECT_FALSE(out.count(p.first) || out.count(p.second)) << "a left-out box was paired";
     EXPECT_EQ(found, expected);
-    // Most move a little (the order found last time stays nearly right), some jump far
-    // (the insertion sort gives up and sorts).
+    // Most move a little (most keep their cell, the others change it, some along x, past a
+    // whole slab of the order), some jump far.
     for (size_t i = 0; i + 1 < boxes.size(); ++i) {
       const float d = i % 10 == 0 ? jump(rng) : step(rng);
       const int axis = static_cast<int>(i % 3);
       boxes[i].lo[axis] += d;
       boxes[i].hi[axis] += d;
     }
+    // A gate (the largest boxes binned) outgrows the cell (every key changes), then shrinks a
+    // little (the cell stands) and back to its size (the cell shrinks, every key changes again).
+    const float grow = frame == 1 ? 1.3f : frame == 2 ? 0.9f : frame == 3 ? 1.0f / (1.3f * 0.9f) : 1.0f;
+    Aabb& g = boxes[gate];
+    for (int axis = 0; axis < 3; ++axis) g.hi[axis] = g.lo[axis] + (g.hi[axis] - g.lo[axis]) * grow;
     // Now and then the caller numbers its boxes anew (the road stays last); the next call
     // starts from the old order under the new numbers.
     if (frame % 2 == 1) {
@@ -181,8 +189,13 @@ TEST(CellPairs, FindsEveryOverlapOfBinnedBoxesAndNamesTheRest) {
       for (const uint32_t i : from) renumbered.push_back(boxes[i]);
       boxes.swap(renumbered);
       cells.Renumber(from);
+      gate = static_cast<size_t>(std::find(from.begin(), from.end(), gate) - from.begin());
     }
   }
+  EXPECT_FLOAT_EQ(cellSizes[0], 2.0f);  // the gates
+  EXPECT_FLOAT_EQ(cellSizes[2], 2.6f);
+  EXPECT_FLOAT_EQ(cellSizes[3], 2.6f);
+  EXPECT_FLOAT_EQ(cellSizes[4], 2.0f);
 }
 
 TEST(InlineList, KeepsItsEntriesInOrderInlineAndOnTheHeap) {
