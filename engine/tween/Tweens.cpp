@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <exception>
 #include <glm/gtc/quaternion.hpp>
 #include <string>
@@ -248,7 +249,7 @@ void Tweens::Step(float scaledDt, float unscaledDt) {
       bool clean = trusted;  // every target known alive, and nothing gone the general way yet
       // The records two batches on are asked for too: the hardware's own look-ahead stops at
       // each page, and a frame's records are far more than its caches hold.
-      const Tween* const ahead = records + 2 * kBatch;
+      const Tween* const ahead = records + std::size_t{2} * kBatch;
       const bool askAhead = first + 3 * kBatch <= n;
       for (uint32_t k = 0; k < m; ++k) {
         const Tween& t = records[k];
