@@ -14,17 +14,7 @@ using trackwrite::GetPosition;
 using trackwrite::SetPosition;
 using trackwrite::Snap;
 
-void TransformTrack::Begin() {
-  const TransformPose& pose = Transform::PoseAt(slot);
-  switch (kind) {
-    case Kind::Move:
-    case Kind::Jump: start = GetPosition(slot, local); break;
-    case Kind::MoveAxis: start.x = GetPosition(slot, local)[axis]; break;
-    case Kind::Scale: start = pose.scale; break;
-    case Kind::Punch: start = local ? pose.position : pose.scale; break;
-    case Kind::None: break;
-  }
-}
+void TransformTrack::Begin() { BeginTrack(*this, Transform::PoseAt(slot)); }
 
 void TransformTrack::Apply(float eased) { ApplyTrack(*this, eased); }
 

@@ -1,7 +1,10 @@
 #pragma once
-// The write of a transform track for an eased progress, inline: the tween step makes one for
-// every running transform tween of every frame. Used by the step and by TransformTrack.
+// The write of a transform track for an eased progress and the capture of its start value,
+// inline: the tween step makes one for every running transform tween of every frame, into the
+// pose it found a batch ahead. Used by the step and by TransformTrack.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "engine/Transform.h"
@@ -38,43 +41,16 @@ inline float SinPi(float x) {
 
 namespace engine {
 
-// One pose look-up per write: the pose is found once and written in place, world positions
-// through the parent's inverse (as Transform::WritePosition).
-[[gnu::always_inline]] inline void ApplyTrack(const TransformTrack& track, float eased) {
+// The write for an eased progress into the track's pose, found by the caller (the tween step
+// finds it a batch ahead): world positions through the parent's inverse of the moment (as
+// Transform::WritePosition).
+[[gnu::always_inline]] inline void ApplyTrack(const TransformTrack& track, TransformPose& pose, float eased) {
   using Kind = TransformTrack::Kind;
   using namespace trackwrite;
   const uint32_t slot = track.slot;
-  TransformPose& pose = Transform::PoseAt(slot);
-  const auto setPosition = [&](glm::vec3 p) {
-    if (!track.local && pose.parent) p = pose.parent->InverseTransformPoint(p);
-    Transform::WriteLocalPosition(pose, slot, p);
-  };
+  glm::vec3 p;
   switch (track.kind) {
-    case Kind::Move: {
-      const glm::vec3 p = tweenvalue::Lerp(track.start, track.end, eased);
-      setPosition(track.snapping ? Snap(p) : p);
-      break;
-    }
-    case Kind::MoveAxis: {
-      const float v = tweenvalue::Lerp(track.start.x, track.end.x, eased);
-      glm::vec3 p = track.local ? pose.position : Transform::PositionOf(slot);
-      p[track.axis] = track.snapping ? std::round(v) : v;
-      setPosition(p);
-      break;
-    }
-    case Kind::Jump: {
-      // Straight from start to end along the ease, plus hops on y: h * 4f(1 - f) with f the
-      // progress within the current hop.
-      glm::vec3 p = tweenvalue::Lerp(track.start, track.end, eased);
-      if (eased > 0.0f && eased < 1.0f) {
-        const float x = eased * static_cast<float>(track.n);
-        const float f = x - static_cast<float>(static_cast<int64_t>(x));  // x > 0
-        p.y += track.a * 4.0f * f * (1.0f - f);
-      }
-      setPosition(track.snapping ? Snap(p) : p);
-      break;
-    }
-    case Kind::Scale: Transform::WriteLocalScale(pose, slot, tweenvalue::Lerp(track.start, track.end, eased)); break;
+    case Kind::Scale: Transform::WriteLocalScale(pose, slot, tweenvalue::Lerp(track.start, track.end, eased)); return;
     case Kind::Punch: {
       // n half-swings; swing j goes out to amplitude (1 - j / n) and back, forward swings
       // towards +punch, backward ones scaled by the elasticity. Ends exactly at the start.
@@ -89,10 +65,106 @@ namespace engine {
       }
       if (track.local) Transform::WriteLocalPosition(pose, slot, v);
       else Transform::WriteLocalScale(pose, slot, v);
+      return;
+    }
+    case Kind::Move:
+      p = tweenvalue::Lerp(track.start, track.end, eased);
+      if (track.snapping) p = Snap(p);
+      break;
+    case Kind::Jump:
+      // Straight from start to end along the ease, plus hops on y: h * 4f(1 - f) with f the
+      // progress within the current hop.
+      p = tweenvalue::Lerp(track.start, track.end, eased);
+      if (eased > 0.0f && eased < 1.0f) {
+        const float x = eased * static_cast<float>(track.n);
+        const float f = x - static_cast<float>(static_cast<int64_t>(x));  // x > 0
+        p.y += track.a * 4.0f * f * (1.0f - f);
+      }
+      if (track.snapping) p = Snap(p);
+      break;
+    case Kind::MoveAxis: {
+      const float v = tweenvalue::Lerp(track.start.x, track.end.x, eased);
+      p = track.local ? pose.position : Transform::PositionOf(slot);
+      p[track.axis] = track.snapping ? std::round(v) : v;
       break;
     }
+    case Kind::None: return;
+  }
+  if (!track.local && pose.parent) p = pose.parent->InverseTransformPoint(p);
+  Transform::WriteLocalPosition(pose, slot, p);
+}
+
+[[gnu::always_inline]] inline void ApplyTrack(const TransformTrack& track, float eased) {
+  ApplyTrack(track, Transform::PoseAt(track.slot), eased);
+}
+
+// The start value of a track, captured from its pose (the track's slot's) when the tween starts.
+[[gnu::always_inline]] inline void BeginTrack(TransformTrack& track, const TransformPose& pose) {
+  using Kind = TransformTrack::Kind;
+  const auto position = [&] { return track.local || !pose.parent ? pose.position : pose.parent->TransformPoint(pose.position); };
+  switch (track.kind) {
+    case Kind::Move:
+    case Kind::Jump: track.start = position(); break;
+    case Kind::MoveAxis: track.start.x = position()[track.axis]; break;
+    case Kind::Scale: track.start = pose.scale; break;
+    case Kind::Punch: track.start = track.local ? pose.position : pose.scale; break;
     case Kind::None: break;
   }
+}
+
+// Whether an eased progress lies strictly between the ends, where no value lands on an end
+// exactly: one comparison of the bits (positive floats order as their bits; NaN is outside).
+inline bool Inside(float eased) { return std::bit_cast<uint32_t>(eased) - 1u < std::bit_cast<uint32_t>(1.0f) - 1u; }
+
+namespace trackwrite {
+// start + (end - start) * eased, as tweenvalue::Lerp for a progress Inside the ends.
+[[gnu::always_inline]] inline glm::vec3 Between(const glm::vec3& a, const glm::vec3& b, float eased) {
+  return {a.x + (b.x - a.x) * eased, a.y + (b.y - a.y) * eased, a.z + (b.z - a.z) * eased};
+}
+[[gnu::always_inline]] inline void WritePositionIn(TransformPose& pose, uint32_t slot, bool local, glm::vec3 p) {
+  if (!local && pose.parent) p = pose.parent->InverseTransformPoint(p);
+  Transform::WriteLocalPosition(pose, slot, p);
+}
+}  // namespace trackwrite
+
+// ApplyTrack for a progress Inside the ends, for the kinds nearly every running tween is (no
+// snapping, not one axis): the same values, without the tests for the ends. Returns false,
+// having written nothing, for any other track.
+[[gnu::always_inline]] inline bool ApplyTrackInside(const TransformTrack& track, TransformPose& pose, float eased) {
+  using Kind = TransformTrack::Kind;
+  using namespace trackwrite;
+  const uint32_t slot = track.slot;
+  switch (track.kind) {
+    case Kind::Scale: Transform::WriteLocalScale(pose, slot, Between(track.start, track.end, eased)); return true;
+    case Kind::Move:
+      if (track.snapping) return false;
+      WritePositionIn(pose, slot, track.local, Between(track.start, track.end, eased));
+      return true;
+    case Kind::Jump: {
+      if (track.snapping) return false;
+      glm::vec3 p = Between(track.start, track.end, eased);
+      const float x = eased * static_cast<float>(track.n);
+      const float f = x - static_cast<float>(static_cast<int64_t>(x));  // x > 0
+      p.y += track.a * 4.0f * f * (1.0f - f);
+      WritePositionIn(pose, slot, track.local, p);
+      return true;
+    }
+    case Kind::Punch: {
+      const float x = eased * static_cast<float>(track.n);
+      const int j = static_cast<int>(x);
+      const float within = x - static_cast<float>(j);
+      float amplitude = 1.0f - static_cast<float>(j) / static_cast<float>(track.n);
+      if (j % 2 == 1) amplitude *= -track.a;
+      const float w = amplitude * SinPi(within);
+      const glm::vec3 v(track.start.x + track.end.x * w, track.start.y + track.end.y * w, track.start.z + track.end.z * w);
+      if (track.local) Transform::WriteLocalPosition(pose, slot, v);
+      else Transform::WriteLocalScale(pose, slot, v);
+      return true;
+    }
+    case Kind::MoveAxis:
+    case Kind::None: break;
+  }
+  return false;
 }
 
 }  // namespace engine

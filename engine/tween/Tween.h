@@ -162,13 +162,13 @@ class Tween {
   bool StartsFromRecord() const {
     return HasTrack() && (flags_ & (kSpeedBased | kHasDelay | kHasOrigin)) == 0 && duration_ > 0.0f;
   }
-  // Advance's start for such a tween, on a clock that read `before` at the previous step.
+  // Advance's start for such a tween, on a clock that read `before` at the previous step; the
+  // caller then captures the track's start value from its pose.
   void StartFromRecord(double before, double now) {
     // As Advance: the delay (none) counts from the previous step.
     origin_ = now - std::max(0.0, now - before);
     flags_ = static_cast<uint8_t>(flags_ | kHasOrigin);
     state_ = State::Running;
-    track_.Begin();
   }
   void Finish(detail::TweenExtras& extras);
   // The eased progress `legs` loops after the start (not negative, finite, far below 2^63:

@@ -34,20 +34,25 @@
 // place, from its address alone: configuring a tween needs no look-up either.
 //
 // The frame's step takes the records in batches of 32, in two passes:
-//   1. records alone: for each running transform tween part-way through its loops, its time
-//      from the clock and its eased progress, kept in a small array; the pose it will write
-//      is asked for from memory. No pass-1 record waits on another's write, so the arithmetic
-//      of many records (the clock's division, the ease) runs at once, and the batch is the
-//      distance the poses are asked for ahead.
-//   2. in order: a tween with a progress from pass 1, still running, its targets known alive,
-//      writes its pose (engine/tween/TransformTrackApply.h: one pose look-up, the writes of
-//      Transform's setters, the punch's swing by a polynomial of multiplications) - the whole
-//      work of a frame of 64,000 tweens; a transform tween's start without delay captures its
-//      start value and writes at once; anything else (waiting, starting with a delay or by
-//      speed, completing with its callback, drivers, delayed calls, targets to look up again)
-//      goes the general way. Callbacks run here, so each write still follows every earlier
-//      tween's write and callback, as in creation order; the state is asked again in pass 2
-//      because a callback may have ended a later tween of the batch.
+//   1. records alone: for each transform tween, the pose it writes is found and asked for from
+//      memory; a running one part-way through its loops gets its eased progress from the
+//      clock, kept in a small array, and one that starts from its record (no delay) is marked
+//      to start. No pass-1 record waits on another's write, so the arithmetic of many records
+//      (the clock's division, the ease) runs at once, and the batch is the distance the poses
+//      are asked for ahead. The records two batches on are asked for as well (the hardware's
+//      own look-ahead stops at each page).
+//   2. in order: a running tween with a progress from pass 1 writes its pose, found in pass 1
+//      (engine/tween/TransformTrackApply.h: the writes of Transform's setters; a progress
+//      strictly inside a leg, nearly every write, skips the tests for landing on an end, and
+//      the punch's swing is a polynomial of multiplications) - the whole work of a frame of
+//      64,000 tweens; a tween marked to start captures its start value from its pose and
+//      writes at once; anything else (waiting, starting with a delay or by speed, completing
+//      with its callback, drivers, delayed calls, targets to look up again) goes the general
+//      way. Callbacks run here, so each write still follows every earlier tween's write and
+//      callback, as in creation order, and a start value is read after them; once the general
+//      way has run in a batch, a later tween's plan stands only if it is still running (or
+//      still waiting) with its targets known alive, since a callback may have ended it or
+//      freed objects.
 #include <cstdint>
 #include <memory>
 #include <new>

@@ -1,7 +1,9 @@
 #include "engine/tween/Tweens.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <exception>
 #include <glm/gtc/quaternion.hpp>
 #include <string>
@@ -112,24 +114,46 @@ class PathDriver final : public TweenDriver {
   CatmullRomPath path_;
 };
 
+// The write of a running transform tween that is not the step's common case (at an end of a
+// leg, snapping, one axis), kept out of the step's loop.
+[[gnu::noinline]] void WriteAny(const TransformTrack& track, TransformPose& pose, float eased) { ApplyTrack(track, pose, eased); }
+
+[[gnu::always_inline]] inline void WriteTrack(const TransformTrack& track, TransformPose& pose, float eased) {
+  if (!Inside(eased) || !ApplyTrackInside(track, pose, eased)) WriteAny(track, pose, eased);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- registry
 
 // A tween of a transform's pose: the transform is what it writes, its target and (through its
 // GameObject, whose handle the transform keeps) its owner; no cast, no visit to the object.
-Tween& Tweens::AddTrack(const TransformTrack& track, float duration, const Transform* target) {
+// Inline into each factory, which builds the track in the record itself.
+[[gnu::always_inline]] inline Tween& Tweens::PushTrack(const TransformTrack& track, float duration, const Transform* target) {
   TweenList& list = TweenList::Get();
   TweenLinks* l = nullptr;
   Tween& t = list.Push(duration, defaultEase, l);
-  t.track_ = track;
-  t.track_.slot = target->poseSlot();
+  // Field by field into the fresh record (its start value stays zero until the tween starts).
+  TransformTrack& r = t.track_;
+  r.kind = track.kind;
+  r.local = track.local;
+  r.snapping = track.snapping;
+  r.axis = track.axis;
+  r.slot = target->poseSlot();
+  r.end = track.end;
+  r.a = track.a;
+  r.n = track.n;
   t.flags_ = Tween::kHasGuard | Tween::kHasTarget;
-  const ObjectHandle own = target->ownHandle(), owner = target->gameObjectHandle();
-  l->guard = l->target = own;
-  l->owner = owner.generation != 0 ? owner : own;
+  // The handles as words, so that choosing the owner is a register's move.
+  const auto own = std::bit_cast<uint64_t>(target->ownHandle()), owner = std::bit_cast<uint64_t>(target->gameObjectHandle());
+  l->guard = l->target = std::bit_cast<ObjectHandle>(own);
+  l->owner = std::bit_cast<ObjectHandle>(target->gameObjectHandle().generation != 0 ? owner : own);
   l->delay = 0.0f;
   return t;
+}
+
+Tween& Tweens::AddTrack(const TransformTrack& track, float duration, const Transform* target) {
+  return PushTrack(track, duration, target);
 }
 
 Tween& Tweens::Add(std::unique_ptr<TweenDriver> driver, float duration, const Object* target) {
@@ -203,15 +227,18 @@ void Tweens::Step(float scaledDt, float unscaledDt) {
   // Whether every target is known alive; a callback may free objects, so this is asked again
   // after each call that may run one.
   bool trusted = freesAtStart == TweenList::aliveAt;
-  // Records go in batches, in two passes. The first reads the batch's records alone: for each
-  // running transform tween part-way through its loops, its eased progress, and the pose it
-  // writes is asked for from memory. The second writes the poses in order and takes every
-  // other tween the general way. The progress of one record does not wait on the write of the
-  // one before it, so the first pass runs many records' arithmetic at once, and a batch is
-  // far enough ahead for the poses to arrive.
+  // Records go in batches, in two passes (the design note atop engine/tween/TweenList.h). The
+  // first reads the batch's records alone: for each running transform tween part-way through
+  // its loops, its eased progress; for it and for a transform tween that starts from its
+  // record, the pose it writes, which is asked for from memory. The second writes the poses in
+  // order and takes every other tween the general way. The progress of one record does not
+  // wait on the write of the one before it, so the first pass runs many records' arithmetic at
+  // once, and a batch is far enough ahead for the poses to arrive.
   constexpr uint32_t kBatch = 32;
+  enum Plan : uint8_t { kGeneral, kWrite, kStart };
+  Plan plan[kBatch];
   float eased[kBatch];
-  bool runs[kBatch];
+  TransformPose* poses[kBatch];  // the pose a tween of plan kWrite or kStart writes
   for (uint32_t base = 0; base < count; base += TweenList::kPerChunk) {
     // Chunks never move; the list of them may grow under a callback, so it is read per chunk.
     TweenList::Chunk& chunk = list.ChunkAt(base >> TweenList::kShift);
@@ -219,38 +246,55 @@ void Tweens::Step(float scaledDt, float unscaledDt) {
     for (uint32_t first = 0; first < n; first += kBatch) {
       Tween* const records = chunk.records + first;
       const uint32_t m = std::min(kBatch, n - first);
+      bool clean = trusted;  // every target known alive, and nothing gone the general way yet
+      // The records two batches on are asked for too: the hardware's own look-ahead stops at
+      // each page, and a frame's records are far more than its caches hold.
+      const Tween* const ahead = records + std::size_t{2} * kBatch;
+      const bool askAhead = first + 3 * kBatch <= n;
       for (uint32_t k = 0; k < m; ++k) {
         const Tween& t = records[k];
-        runs[k] = false;
-        if (t.state_ != Tween::State::Running || !t.HasTrack()) continue;
-        Transform::PrefetchSlot(t.track_.slot);
-        const double elapsed = nows[t.Has(Tween::kIgnoreTimeScale) ? 1 : 0] - t.origin_;
-        if (t.loops_ < 0 || elapsed + kTweenTimeEpsilon < static_cast<double>(t.duration_) * t.loops_) {
-          runs[k] = true;
-          eased[k] = t.EasedAt(elapsed / t.duration_);
+        if (askAhead) __builtin_prefetch(ahead + k);
+        plan[k] = kGeneral;
+        if (!t.HasTrack() || !clean) continue;
+        TransformPose& pose = Transform::PoseAt(t.track_.slot);
+        poses[k] = &pose;
+        if (t.state_ == Tween::State::Running) {
+          __builtin_prefetch(&pose, 1);
+          const double elapsed = nows[t.Has(Tween::kIgnoreTimeScale) ? 1 : 0] - t.origin_;
+          if (t.loops_ < 0 || elapsed + kTweenTimeEpsilon < static_cast<double>(t.duration_) * t.loops_) {
+            plan[k] = kWrite;
+            eased[k] = t.EasedAt(elapsed / t.duration_);
+          }
+        } else if (t.state_ == Tween::State::Waiting && t.StartsFromRecord()) {
+          __builtin_prefetch(&pose, 1);
+          plan[k] = kStart;
         }
       }
       for (uint32_t k = 0; k < m; ++k) {
         Tween& t = records[k];
-        // Asked again: a callback earlier in the batch may have ended it.
-        if (runs[k] && trusted && t.state_ == Tween::State::Running) {
-          ApplyTrack(t.track_, eased[k]);
+        const Plan p = plan[k];
+        // Asked again once the general way has run in this batch: a callback may have ended
+        // this tween or freed objects since the first pass.
+        if (p == kWrite && (clean || (trusted && t.state_ == Tween::State::Running))) {
+          WriteTrack(t.track_, *poses[k], eased[k]);
           continue;
         }
         if (!t.IsActive()) continue;
         const int clock = t.Has(Tween::kIgnoreTimeScale) ? 1 : 0;
         const double now = nows[clock];
         // A transform tween's start from the record alone (no delay), and its first write.
-        if (trusted && t.state_ == Tween::State::Waiting && t.StartsFromRecord()) {
+        if (p == kStart && (clean || (trusted && t.state_ == Tween::State::Waiting))) {
           t.StartFromRecord(befores[clock], now);
+          BeginTrack(t.track_, *poses[k]);
           const double elapsed = now - t.origin_;
           if (t.loops_ < 0 || elapsed + kTweenTimeEpsilon < static_cast<double>(t.duration_) * t.loops_) {
-            ApplyTrack(t.track_, t.EasedAt(elapsed / t.duration_));
+            WriteTrack(t.track_, *poses[k], t.EasedAt(elapsed / t.duration_));
             continue;
           }
         }
         StepSlow(t, chunk.extras[first + k], befores[clock], now);
         trusted = Object::FreeCount() == TweenList::aliveAt;
+        clean = false;
       }
     }
   }
@@ -324,35 +368,35 @@ int Tweens::ActiveCount() {
 // ---------------------------------------------------------------- factories
 
 Tween& Tweens::DOMove(Transform* t, glm::vec3 to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::Move(to, false, snap), d, t) : Missing("DOMove");
+  return t ? PushTrack(TransformTrack::Move(to, false, snap), d, t) : Missing("DOMove");
 }
 Tween& Tweens::DOMoveX(Transform* t, float to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::MoveAxis(0, to, false, snap), d, t) : Missing("DOMoveX");
+  return t ? PushTrack(TransformTrack::MoveAxis(0, to, false, snap), d, t) : Missing("DOMoveX");
 }
 Tween& Tweens::DOMoveY(Transform* t, float to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::MoveAxis(1, to, false, snap), d, t) : Missing("DOMoveY");
+  return t ? PushTrack(TransformTrack::MoveAxis(1, to, false, snap), d, t) : Missing("DOMoveY");
 }
 Tween& Tweens::DOMoveZ(Transform* t, float to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::MoveAxis(2, to, false, snap), d, t) : Missing("DOMoveZ");
+  return t ? PushTrack(TransformTrack::MoveAxis(2, to, false, snap), d, t) : Missing("DOMoveZ");
 }
 Tween& Tweens::DOLocalMove(Transform* t, glm::vec3 to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::Move(to, true, snap), d, t) : Missing("DOLocalMove");
+  return t ? PushTrack(TransformTrack::Move(to, true, snap), d, t) : Missing("DOLocalMove");
 }
 Tween& Tweens::DOLocalMoveX(Transform* t, float to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::MoveAxis(0, to, true, snap), d, t) : Missing("DOLocalMoveX");
+  return t ? PushTrack(TransformTrack::MoveAxis(0, to, true, snap), d, t) : Missing("DOLocalMoveX");
 }
 Tween& Tweens::DOLocalMoveY(Transform* t, float to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::MoveAxis(1, to, true, snap), d, t) : Missing("DOLocalMoveY");
+  return t ? PushTrack(TransformTrack::MoveAxis(1, to, true, snap), d, t) : Missing("DOLocalMoveY");
 }
 Tween& Tweens::DOLocalMoveZ(Transform* t, float to, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::MoveAxis(2, to, true, snap), d, t) : Missing("DOLocalMoveZ");
+  return t ? PushTrack(TransformTrack::MoveAxis(2, to, true, snap), d, t) : Missing("DOLocalMoveZ");
 }
 
 Tween& Tweens::DOJump(Transform* t, glm::vec3 to, float power, int jumps, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::Jump(to, power, jumps, false, snap), d, t) : Missing("DOJump");
+  return t ? PushTrack(TransformTrack::Jump(to, power, jumps, false, snap), d, t) : Missing("DOJump");
 }
 Tween& Tweens::DOLocalJump(Transform* t, glm::vec3 to, float power, int jumps, float d, bool snap) {
-  return t ? AddTrack(TransformTrack::Jump(to, power, jumps, true, snap), d, t) : Missing("DOLocalJump");
+  return t ? PushTrack(TransformTrack::Jump(to, power, jumps, true, snap), d, t) : Missing("DOLocalJump");
 }
 
 Tween& Tweens::DORotate(Transform* t, glm::vec3 euler, float d) {
@@ -363,17 +407,17 @@ Tween& Tweens::DOLocalRotate(Transform* t, glm::vec3 euler, float d) {
 }
 
 Tween& Tweens::DOScale(Transform* t, glm::vec3 to, float d) {
-  return t ? AddTrack(TransformTrack::Scale(to), d, t) : Missing("DOScale");
+  return t ? PushTrack(TransformTrack::Scale(to), d, t) : Missing("DOScale");
 }
 Tween& Tweens::DOScaleX(Transform* t, float to, float d) { return t ? ScaleAxisTween(t, 0, to, d) : Missing("DOScaleX"); }
 Tween& Tweens::DOScaleY(Transform* t, float to, float d) { return t ? ScaleAxisTween(t, 1, to, d) : Missing("DOScaleY"); }
 Tween& Tweens::DOScaleZ(Transform* t, float to, float d) { return t ? ScaleAxisTween(t, 2, to, d) : Missing("DOScaleZ"); }
 
 Tween& Tweens::DOPunchScale(Transform* t, glm::vec3 punch, float d, int vibrato, float elasticity) {
-  return t ? AddTrack(TransformTrack::Punch(false, punch, vibrato, elasticity), d, t) : Missing("DOPunchScale");
+  return t ? PushTrack(TransformTrack::Punch(false, punch, vibrato, elasticity), d, t) : Missing("DOPunchScale");
 }
 Tween& Tweens::DOPunchPosition(Transform* t, glm::vec3 punch, float d, int vibrato, float elasticity) {
-  return t ? AddTrack(TransformTrack::Punch(true, punch, vibrato, elasticity), d, t) : Missing("DOPunchPosition");
+  return t ? PushTrack(TransformTrack::Punch(true, punch, vibrato, elasticity), d, t) : Missing("DOPunchPosition");
 }
 
 Tween& Tweens::DOPath(Transform* t, std::vector<glm::vec3> waypoints, float d, PathType type, PathMode, int resolution) {

@@ -147,6 +147,8 @@ class Tweens {
   friend class Tween;
   static Tween& Missing(const char* what);
   static Tween& AddCall(float delay, bool ignoreTimeScale);
+  // AddTrack's body, inline into every factory of a transform tween.
+  static Tween& PushTrack(const TransformTrack& track, float duration, const Transform* target);
   static void StepSlow(Tween& t, detail::TweenExtras& extras, double before, double now);
   static bool SameOwner(const Tween& tween, const Object* target);
 };

@@ -108,4 +108,53 @@ TEST_F(TweenTest, ACallbackStopsALaterRunningTweenBeforeItsWriteInTheSameStep) {
   }
 }
 
+// A tween that starts in a step takes its start value after every earlier tween of that
+// step has written, even when it shares a batch of records with them; and a callback earlier
+// in the step that stops it, or destroys its object and makes one in the freed slot, keeps it
+// from starting at all.
+TEST_F(TweenTest, ATweenStartingInAStepFollowsTheEarlierWritesAndCallbacksOfThatStep) {
+  engine::Transform* shared = MakeObject("shared");
+  engine::Transform* twin = MakeObject("twin");  // the earlier tween alone, for its value
+  Tweens::DOScale(shared, 3.0f, 1.0f);
+  Tweens::DOScale(twin, 3.0f, 1.0f);
+  host.RunFrames(5);
+  Tweens::DOScale(shared, 5.0f, 1.0f).SetEase(engine::Ease::Linear);
+  host.Step();
+  const float written = twin->localScale().x;  // what the earlier tween wrote in this step
+  EXPECT_FLOAT_EQ(shared->localScale().x, written + (5.0f - written) * (1.0f / 60.0f));
+  Tweens::KillAll();
+
+  enum class Stop { Kill, DestroyAndReuseTheSlot };
+  for (Stop stop : {Stop::Kill, Stop::DestroyAndReuseTheSlot}) {
+    SCOPED_TRACE(stop == Stop::Kill ? "kill" : "destroy and reuse the slot");
+    engine::Transform* trigger = MakeObject("trigger");
+    engine::Transform* later = MakeObject("later");
+    later->SetLocalScale({2, 2, 2});
+    engine::Transform* fresh = nullptr;
+    const uint32_t slot = later->poseSlot();
+    Tweens::DOMoveX(trigger, 1, 0.1f).OnComplete([&] {
+      if (stop == Stop::Kill) {
+        Tweens::Kill(later);
+      } else {
+        engine::DestroyImmediate(later->gameObject());
+        fresh = MakeObject("fresh");
+      }
+    });
+    host.RunFrames(5);
+    // Made just before the step in which the trigger completes: it would start there.
+    Tweens::DOScale(later, 4.0f, 1.0f);
+    host.Step();
+    if (stop == Stop::Kill) {
+      EXPECT_EQ(later->localScale(), glm::vec3(2, 2, 2));
+    } else {
+      ASSERT_NE(fresh, nullptr);
+      ASSERT_EQ(fresh->poseSlot(), slot);
+      EXPECT_EQ(fresh->localScale(), glm::vec3(1, 1, 1));
+    }
+    host.RunFrames(5);
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+    Tweens::KillAll();
+  }
+}
+
 }  // namespace
