@@ -97,8 +97,10 @@ class Transform final : public Component {
   // Asks the memory system for what a write to `t` touches (its pose), ahead of a write.
   static void Prefetch(const Transform* t) { __builtin_prefetch(t->pose_, 1); }
   static void PrefetchSlot(uint32_t slot) { __builtin_prefetch(&PoseAt(slot), 1); }
-  // ... and for what a world write under `parent` reads of it (its version and inverse).
+  // ... and for what a world write under `parent` reads of it (its pose pointer, version and
+  // inverse).
   static void PrefetchWorldCache(const Transform* parent) {
+    __builtin_prefetch(&parent->pose_);
     __builtin_prefetch(&parent->checkedAt_);
     __builtin_prefetch(&parent->worldInverse_);
   }
@@ -275,13 +277,17 @@ class Transform final : public Component {
   static inline std::vector<uint32_t> moved_;  // pose slots; kNoSlot for one freed since it moved
   static constexpr uint32_t kNoSlot = ~uint32_t(0);
 
-  // First, so that it fills the space the base leaves at its end: the slot, the pose pointer
-  // and the parent, all a write reads of the object, share one line.
+  // The object's second line (the first holds the bases' members) is what a write to the
+  // transform and the start of a tween on it read: the slot (first, so that it fills the
+  // space the base leaves at its end), the pose pointer, the parent and the handles.
   uint32_t slot_;
-  // What a world write under this transform reads of it when its inverse stands - the
-  // chain's version and the inverse's - lies in one line, and the inverse in the next.
   TransformPose* pose_;  // PoseAt(slot_), kept for the getters and setters
   Transform* parent_ = nullptr;
+  ObjectHandle ownHandle_;  // Handle()
+  ObjectHandle gameObjectHandle_;  // set by the GameObject that owns this transform
+  int ownWatchers_ = 0;
+  // The third line is what a world write under this transform reads of it when its inverse
+  // stands (the chain's version and the inverse's), and the inverse lies in the next.
   // The parent chain's version (the parent's version()), valid while no write to a
   // transform with children nor a change of parent came after checkedAt_.
   mutable uint64_t chainVersion_ = 0;
@@ -289,9 +295,6 @@ class Transform final : public Component {
   mutable uint64_t inverseAt_ = 0;  // the version worldInverse_ was computed for
   mutable uint64_t worldAt_ = 0;  // ... world_
   mutable uint64_t rotationAt_ = 0;  // ... worldRotation_
-  int ownWatchers_ = 0;
-  ObjectHandle ownHandle_;  // Handle()
-  ObjectHandle gameObjectHandle_;  // set by the GameObject that owns this transform
   std::vector<Transform*> children_;
   // The inverse of world_, kept while the pose stands: children placed in world space and
   // objects given back to a pool each need it, often several in one frame.
