@@ -67,9 +67,13 @@ T* CachedCast(From* p) {
       std::ptrdiff_t offset = 0;
       bool isT = false;
     };
-    static thread_local Slot slots[16];
+    // The type infos of classes with one base lie 24 bytes apart: indexed by their address
+    // bits, neighbouring types shared a slot of sixteen, and two component types looked up in
+    // turn (a body's rebuild walks its object's components) evicted each other on every call.
+    // A multiplicative hash spreads them over 64 slots.
+    static thread_local Slot slots[64];
     const std::type_info* type = &typeid(*p);
-    Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 15];
+    Slot& slot = slots[(static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(type)) * UINT64_C(0x9E3779B97F4A7C15)) >> 58];
     if (slot.type != type) {
       T* t = dynamic_cast<T*>(p);
       slot.type = type;

@@ -3,6 +3,8 @@
 // what they found per type, so every case is asked more than once.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "TestScene.h"
@@ -79,6 +81,39 @@ TEST_F(ComponentLookup, AComponentBeingDestroyedIsNoLongerFound) {
   engine::Destroy(first);
   EXPECT_EQ(a->GetComponent<Pressable>(), static_cast<Pressable*>(second));
   EXPECT_EQ(a->GetComponents<PressPart>(), std::vector<PressPart*>{second});
+}
+
+// More dynamic types than the look-up remembers, half of them with the interface at an offset,
+// asked in turns so that they meet in its table: every answer must be dynamic_cast's.
+struct CastBase {
+  virtual ~CastBase() = default;
+};
+template <int N>
+struct PlainKind : CastBase {
+  int pad[N % 3 + 1] = {};
+};
+template <int N>
+struct PressKind : CastBase, Pressable {
+  int Press() override { return N; }
+};
+
+template <int... N>
+std::vector<std::unique_ptr<CastBase>> ManyKinds(std::integer_sequence<int, N...>) {
+  std::vector<std::unique_ptr<CastBase>> out;
+  (out.push_back(std::make_unique<PlainKind<N>>()), ...);
+  (out.push_back(std::make_unique<PressKind<N>>()), ...);
+  return out;
+}
+
+TEST(CachedCast, ManyTypesAskedInTurnGetDynamicCastsAnswer) {
+  const auto objects = ManyKinds(std::make_integer_sequence<int, 80>{});
+  for (int round = 0; round < 3; ++round)
+    for (size_t step : {1u, 3u, 7u})  // orders that visit every object, each next to other neighbours
+      for (size_t k = 0; k < objects.size(); ++k) {
+        CastBase* o = objects[(k * step) % objects.size()].get();
+        ASSERT_EQ(engine::detail::CachedCast<Pressable>(o), dynamic_cast<Pressable*>(o))
+            << "object " << (k * step) % objects.size();
+      }
 }
 
 }  // namespace
