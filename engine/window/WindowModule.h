@@ -1,6 +1,6 @@
 #pragma once
 // The seam between the program and its windowed backends. SDL2, OpenGL (libepoxy), Dear ImGui,
-// SDL2_mixer and the controller rumble live in a module (zarnick_window.so) that the program
+// the sound mixer and the controller rumble live in a module (zarnick_window.so) that the program
 // opens with dlopen only when a window is asked for, so that a headless run maps none of those
 // libraries nor the ones they pull in. This header is all the program sees of the module: it
 // includes no SDL or GL header. The module's engine symbols bind to the program's own engine
