@@ -1,6 +1,6 @@
 #pragma once
 // Where sound goes. One backend serves the process: the headless one by default (it records
-// what was played, for tests and the bot); the windowed host installs the SDL2_mixer one.
+// what was played, for tests and the bot); the windowed host installs the mixing one.
 //
 // Each AudioSource is one voice: Play on a voice cuts off whatever that voice was playing and
 // starts the clip from its beginning. Volumes given to the backend are the source's (0..1);

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 #include <imgui.h>
+#include <imgui_internal.h>  // ImFileLoadToMemory
 
 #include "engine/Log.h"
 
@@ -25,25 +26,33 @@ void FontAtlas::Discard() {
 void FontAtlas::Start(const std::filesystem::path& fontPath, UiFonts& fonts) {
   Discard();
   owned_ = new ImFontAtlas();
-  ImFontAtlas& atlas = *owned_;
   std::error_code ec;
   const bool haveFile = std::filesystem::is_regular_file(fontPath, ec);
   if (!haveFile) Log::Warning("font " + fontPath.string() + " not found; using the built-in font");
-  static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2000, 0x206F, 0};  // Latin-1 and punctuation
-  for (float size : {16.0f, 24.0f, 36.0f, 54.0f, 80.0f, 120.0f}) {
-    ImFontConfig config;
-    // Sub-pixel placement helps small text only; a large glyph's edge is many pixels wide.
-    config.OversampleH = size < 30.0f ? 2 : 1;
-    ImFont* font = haveFile ? atlas.AddFontFromFileTTF(fontPath.c_str(), size, &config, ranges) : nullptr;
-    if (!font) {
-      ImFontConfig fallback;
-      fallback.SizePixels = size;
-      font = atlas.AddFontDefault(&fallback);
+  atlas_ = owned_;
+  // The file is read on the thread, once for every size (the first font frees it with the atlas).
+  builder_ = std::thread([atlas = owned_, &fonts, path = haveFile ? fontPath : std::filesystem::path()] {
+    size_t bytes = 0;
+    void* file = path.empty() ? nullptr : ImFileLoadToMemory(path.c_str(), "rb", &bytes);
+    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2000, 0x206F, 0};  // Latin-1 and punctuation
+    bool owner = true;  // the first font added frees the file's copy with the atlas
+    for (float size : {16.0f, 24.0f, 36.0f, 54.0f, 80.0f, 120.0f}) {
+      ImFontConfig config;
+      // Sub-pixel placement helps small text only; a large glyph's edge is many pixels wide.
+      config.OversampleH = size < 30.0f ? 2 : 1;
+      config.FontDataOwnedByAtlas = owner;
+      ImFont* font = file ? atlas->AddFontFromMemoryTTF(file, static_cast<int>(bytes), size, &config, ranges) : nullptr;
+      if (font) owner = false;
+      if (!font) {
+        ImFontConfig fallback;
+        fallback.SizePixels = size;
+        font = atlas->AddFontDefault(&fallback);
+      }
+      fonts.sizes.push_back({size, font});
     }
-    fonts.sizes.push_back({size, font});
-  }
-  atlas_ = &atlas;
-  builder_ = std::thread([&atlas] { atlas.Build(); });
+    if (file && owner) IM_FREE(file);  // no font took it
+    atlas->Build();
+  });
 }
 
 void FontAtlas::Upload() {

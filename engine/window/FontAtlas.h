@@ -19,10 +19,11 @@ class FontAtlas {
   FontAtlas(const FontAtlas&) = delete;
   FontAtlas& operator=(const FontAtlas&) = delete;
 
-  // Adds the sizes to an atlas of its own (a missing font file falls back on ImGui's built-in
-  // font, with a warning) and starts rasterizing on another thread. Needs no ImGui context, and
-  // is best started before one exists: until Upload nothing may touch the atlas, nor allocate
-  // through an ImGui context (its allocation counter is not shared between threads).
+  // Reads the font and rasterizes its sizes into an atlas of its own on another thread (a
+  // missing font file falls back on ImGui's built-in font, with a warning); that thread fills
+  // `fonts`, which is read after Upload. Needs no ImGui context, and is best started before one
+  // exists: until Upload nothing may touch the atlas or `fonts`, nor allocate through an ImGui
+  // context (its allocation counter is not shared between threads).
   void Start(const std::filesystem::path& fontPath, UiFonts& fonts);
   // The atlas the ImGui context is to use (owned here; it outlives the context).
   ImFontAtlas* atlas() const { return owned_; }

@@ -1,6 +1,6 @@
 #pragma once
 // The window the game plays in: a window host with every windowed backend installed (scene and
-// particle drawing, world-space and overlay interface, debug console, SDL2_mixer sound,
+// particle drawing, world-space and overlay interface, debug console, mixed sound,
 // controller rumble), behind the module's session interface. The window tests and benchmarks
 // use it directly; the program reaches it through the module's entry point.
 #include <memory>

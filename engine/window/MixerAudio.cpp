@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -31,11 +29,21 @@ void QuietAlsa() {
   if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&IgnoreAlsaError);
 }
 
-bool OpenMixer() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) return true;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  return false;
+// `bytes` of audio in `spec`'s format as the device's samples; false when SDL cannot convert it.
+bool ToDeviceFormat(const SDL_AudioSpec& spec, const Uint8* data, Uint32 bytes, std::vector<int16_t>& out) {
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, MixerAudioBackend::kChannels,
+                        MixerAudioBackend::kFrequency) < 0)
+    return false;
+  cvt.len = static_cast<int>(bytes);
+  std::vector<Uint8> buf(static_cast<size_t>(bytes) * static_cast<size_t>(std::max(cvt.len_mult, 1)) + 16);
+  std::memcpy(buf.data(), data, bytes);
+  cvt.buf = buf.data();
+  if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return false;
+  const size_t converted = static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len);
+  out.resize(converted / sizeof(int16_t) / MixerAudioBackend::kChannels * MixerAudioBackend::kChannels);
+  std::memcpy(out.data(), buf.data(), out.size() * sizeof(int16_t));
+  return true;
 }
 
 }  // namespace
@@ -43,63 +51,108 @@ bool OpenMixer() {
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
   QuietAlsa();
   std::unique_ptr<MixerAudioBackend> b(new MixerAudioBackend());
-  if (!OpenMixer()) {
-    // No usable device: the caller keeps the game going without one (a silent driver would
-    // cost a mixing thread and, at exit, two buffers' worth of draining for nothing).
+  // No usable device: the caller keeps the game going without one (a silent driver would cost
+  // a mixing thread and, at exit, two buffers' worth of draining for nothing).
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = std::string("no sound device (") + SDL_GetError() + ")";
     return nullptr;
   }
-  Mix_QuerySpec(&b->frequency_, &b->format_, &b->channels_);
-  Mix_AllocateChannels(16);
+  SDL_AudioSpec want{};
+  want.freq = kFrequency;
+  want.format = AUDIO_S16SYS;
+  want.channels = kChannels;
+  want.samples = 1024;
+  want.callback = &MixerAudioBackend::Mix;
+  want.userdata = b.get();
+  // No change allowed: SDL converts to whatever the hardware takes, so the mixing stays in one format.
+  b->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (b->device_ == 0) {
+    error = std::string("no sound device (") + SDL_GetError() + ")";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
   if (const char* d = SDL_GetCurrentAudioDriver()) b->driverName_ = d;
   b->dummy_ = b->driverName_ == "dummy";
 
-  // The synthesized sounds are made once, converted to the device's format by SDL.
+  // The synthesized sounds are made once, in the device's format.
+  SDL_AudioSpec mono{};
+  mono.freq = kFrequency;
+  mono.format = AUDIO_S16SYS;
+  mono.channels = 1;
   for (SynthSound s : {SynthSound::Click, SynthSound::Pop, SynthSound::Thunk, SynthSound::Whoosh}) {
-    std::vector<int16_t> mono = SynthesizeSound(s, 44100);
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, 44100, b->format_, static_cast<Uint8>(b->channels_), b->frequency_) < 0)
-      continue;
-    cvt.len = static_cast<int>(mono.size() * sizeof(int16_t));
-    std::vector<int16_t> buf(static_cast<size_t>(cvt.len) * static_cast<size_t>(std::max(cvt.len_mult, 1)) / sizeof(int16_t) + 8);
-    std::memcpy(buf.data(), mono.data(), static_cast<size_t>(cvt.len));
-    cvt.buf = reinterpret_cast<Uint8*>(buf.data());
-    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) continue;
-    buf.resize(static_cast<size_t>(cvt.len_cvt) / sizeof(int16_t));
-    auto& pcm = b->synthPcm_[s] = std::move(buf);
-    Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm.data()), static_cast<Uint32>(pcm.size() * sizeof(int16_t)));
-    if (chunk) b->synthChunks_[s] = chunk;
+    std::vector<int16_t> samples = SynthesizeSound(s, kFrequency);
+    Sound sound;
+    if (ToDeviceFormat(mono, reinterpret_cast<const Uint8*>(samples.data()),
+                       static_cast<Uint32>(samples.size() * sizeof(int16_t)), sound))
+      b->synthSounds_[s] = std::move(sound);
   }
+  SDL_PauseAudioDevice(b->device_, 0);
   return b;
 }
 
 MixerAudioBackend::~MixerAudioBackend() {
-  Mix_HaltChannel(-1);
-  for (auto& [k, c] : fileChunks_)
-    if (c) Mix_FreeChunk(c);
-  for (auto& [k, c] : synthChunks_) Mix_FreeChunk(c);
-  Mix_CloseAudio();
+  SDL_CloseAudioDevice(device_);  // the audio thread has stopped when this returns
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-int MixerAudioBackend::Scale(float volume) {
-  return static_cast<int>(std::lround(std::clamp(EffectiveVolume(volume), 0.0f, 1.0f) * MIX_MAX_VOLUME));
+void MixerAudioBackend::Mix(void* self, Uint8* stream, int bytes) {
+  auto* b = static_cast<MixerAudioBackend*>(self);
+  auto* out = reinterpret_cast<int16_t*>(stream);
+  const size_t count = static_cast<size_t>(bytes) / sizeof(int16_t);
+  // A sum over the channels, clipped once at the end (clipping after each added channel
+  // would distort where two loud sounds overlap, even when a third takes it back in range).
+  int32_t sum[1024 * kChannels];
+  for (size_t done = 0; done < count;) {
+    const size_t n = std::min(count - done, std::size(sum));
+    std::fill(sum, sum + n, 0);
+    for (Channel& c : b->channels_) {
+      for (size_t i = 0; i < n && c.sound;) {
+        const Sound& s = *c.sound;
+        const size_t take = std::min(n - i, s.size() - c.position);
+        for (size_t k = 0; k < take; ++k) sum[i + k] += s[c.position + k] * c.volume / SDL_MIX_MAXVOLUME;
+        i += take;
+        c.position += take;
+        if (c.position < s.size()) continue;
+        c.position = 0;
+        if (!c.loop || s.empty()) c.sound = nullptr;  // ended: the channel is free again
+      }
+    }
+    for (size_t k = 0; k < n; ++k) out[done + k] = static_cast<int16_t>(std::clamp(sum[k], -32768, 32767));
+    done += n;
+  }
 }
 
-Mix_Chunk* MixerAudioBackend::ChunkFor(const std::filesystem::path& path, const std::string& name) {
+int MixerAudioBackend::Scale(float volume) {
+  return static_cast<int>(std::lround(std::clamp(EffectiveVolume(volume), 0.0f, 1.0f) * SDL_MIX_MAXVOLUME));
+}
+
+const MixerAudioBackend::Sound* MixerAudioBackend::SoundFor(const std::filesystem::path& path, const std::string& name) {
   std::error_code ec;
   if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
-    auto it = fileChunks_.find(path.string());
-    if (it == fileChunks_.end()) {
-      Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-      if (!chunk)  // warned once; the built-in sound stands in from then on
-        Log::Warning("sound " + path.string() + " cannot be played (" + Mix_GetError() + "); a built-in sound stands in");
-      it = fileChunks_.emplace(path.string(), chunk).first;
+    auto it = fileSounds_.find(path.string());
+    if (it == fileSounds_.end()) {
+      std::unique_ptr<Sound> sound;
+      SDL_AudioSpec spec{};
+      Uint8* data = nullptr;
+      Uint32 bytes = 0;
+      std::string why;
+      if (SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) {
+        sound = std::make_unique<Sound>();
+        if (!ToDeviceFormat(spec, data, bytes, *sound)) why = SDL_GetError();
+        else if (sound->empty()) why = "no samples";
+        if (!why.empty()) sound.reset();
+        SDL_FreeWAV(data);
+      } else {
+        why = SDL_GetError();
+      }
+      if (!sound)  // warned once; the built-in sound stands in from then on
+        Log::Warning("sound " + path.string() + " cannot be played (" + why + "); a built-in sound stands in");
+      it = fileSounds_.emplace(path.string(), std::move(sound)).first;
     }
-    if (it->second) return it->second;
+    if (it->second) return it->second.get();
   }
-  auto it = synthChunks_.find(SoundForClipName(name));
-  return it == synthChunks_.end() ? nullptr : it->second;
+  auto it = synthSounds_.find(SoundForClipName(name));
+  return it == synthSounds_.end() ? nullptr : &it->second;
 }
 
 void MixerAudioBackend::Play(VoiceId voice, const AudioClip& clip, float volume, bool loop) {
@@ -109,47 +162,61 @@ void MixerAudioBackend::Play(VoiceId voice, const AudioClip& clip, float volume,
 void MixerAudioBackend::PlayFile(VoiceId voice, const std::filesystem::path& path, const std::string& name, float volume,
                                  bool loop) {
   Stop(voice);
-  Mix_Chunk* chunk = ChunkFor(path, name);
-  if (!chunk) return;
-  int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-  if (channel < 0) return;  // every channel busy: this one is skipped
-  // A channel handed to this voice may still be listed under an older one that ended.
-  for (auto& [id, v] : voices_)
-    if (v.channel == channel) v.channel = -1;
-  Mix_Volume(channel, Scale(volume));
-  voices_[voice] = {channel, volume, chunk};
+  const Sound* sound = SoundFor(path, name);
+  if (!sound || sound->empty()) return;
+  SDL_LockAudioDevice(device_);
+  auto free = std::find_if(channels_.begin(), channels_.end(), [](const Channel& c) { return !c.sound; });
+  if (free != channels_.end()) *free = {sound, 0, loop, Scale(volume), voice};
+  // Voices whose sound has ended are forgotten here, so the list stays as short as the channels.
+  std::erase_if(volumes_, [this](const auto& v) {
+    return std::none_of(channels_.begin(), channels_.end(), [&](const Channel& c) { return c.sound && c.voice == v.first; });
+  });
+  SDL_UnlockAudioDevice(device_);
+  if (free != channels_.end()) volumes_[voice] = volume;  // else every channel is busy: this one is skipped
 }
 
 void MixerAudioBackend::Stop(VoiceId voice) {
-  auto it = voices_.find(voice);
-  if (it == voices_.end()) return;
-  if (IsPlaying(voice)) Mix_HaltChannel(it->second.channel);
-  voices_.erase(it);
+  SDL_LockAudioDevice(device_);
+  for (Channel& c : channels_)
+    if (c.sound && c.voice == voice) c.sound = nullptr;
+  SDL_UnlockAudioDevice(device_);
+  volumes_.erase(voice);
 }
 
 void MixerAudioBackend::StopAll() {
-  Mix_HaltChannel(-1);
-  voices_.clear();
+  SDL_LockAudioDevice(device_);
+  for (Channel& c : channels_) c.sound = nullptr;
+  SDL_UnlockAudioDevice(device_);
+  volumes_.clear();
 }
 
 void MixerAudioBackend::SetVolume(VoiceId voice, float volume) {
-  auto it = voices_.find(voice);
-  if (it == voices_.end()) return;
-  it->second.volume = volume;
-  if (IsPlaying(voice)) Mix_Volume(it->second.channel, Scale(volume));
+  auto it = volumes_.find(voice);
+  if (it == volumes_.end()) return;
+  it->second = volume;
+  SDL_LockAudioDevice(device_);
+  for (Channel& c : channels_)
+    if (c.sound && c.voice == voice) c.volume = Scale(volume);
+  SDL_UnlockAudioDevice(device_);
 }
 
 bool MixerAudioBackend::IsPlaying(VoiceId voice) const {
-  auto it = voices_.find(voice);
-  if (it == voices_.end() || it->second.channel < 0) return false;
-  return Mix_Playing(it->second.channel) && Mix_GetChunk(it->second.channel) == it->second.chunk;
+  if (!volumes_.count(voice)) return false;
+  SDL_LockAudioDevice(device_);
+  const bool playing =
+      std::any_of(channels_.begin(), channels_.end(), [voice](const Channel& c) { return c.sound && c.voice == voice; });
+  SDL_UnlockAudioDevice(device_);
+  return playing;
 }
 
 void MixerAudioBackend::Update() {
   if (AudioListener::volume == lastMaster_) return;
   lastMaster_ = AudioListener::volume;
-  for (auto& [id, v] : voices_)
-    if (IsPlaying(id)) Mix_Volume(v.channel, Scale(v.volume));
+  SDL_LockAudioDevice(device_);
+  for (Channel& c : channels_)
+    if (c.sound)
+      if (auto it = volumes_.find(c.voice); it != volumes_.end()) c.volume = Scale(it->second);
+  SDL_UnlockAudioDevice(device_);
 }
 
 }  // namespace engine::window

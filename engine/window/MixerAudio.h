@@ -1,15 +1,20 @@
 #pragma once
-// Sound through SDL2_mixer. Each engine voice gets a mixer channel while it plays; clips load
-// from their WAV file when they have one, else play the synthesized sound their name stands
-// for. Opening fails without a sound device (a server, CI) unless a driver is forced
-// (SDL_AUDIODRIVER=dummy or disk); DeferredAudio.h keeps the game going silently then.
+// Sound on SDL's audio device, mixed here: each engine voice gets one of a few channels while it
+// plays; clips load from their WAV file when they have one, else play the synthesized sound
+// their name stands for. Every sound is converted once, when loaded, to the device's format
+// (44.1 kHz stereo 16-bit, which SDL keeps whatever the hardware does), so the mixing is a sum
+// of samples at their channels' volumes. Opening fails without a sound device (a server, CI)
+// unless a driver is forced (SDL_AUDIODRIVER=dummy or disk); DeferredAudio.h keeps the game
+// going silently then. (The mixing library SDL offers pulled some thirty libraries into the
+// window's start for the WAV files alone.)
 #include <SDL.h>
-#include <SDL_mixer.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/window/ClipSynth.h"
@@ -35,23 +40,31 @@ class MixerAudioBackend : public AudioBackend {
   bool onDummyDriver() const { return dummy_; }
   const std::string& driver() const { return driverName_; }
 
+  static constexpr int kFrequency = 44100;
+  static constexpr int kChannels = 2;  // interleaved stereo
+
  private:
   MixerAudioBackend() = default;
-  Mix_Chunk* ChunkFor(const std::filesystem::path& path, const std::string& name);
+  // Samples in the device's format; shared by every channel playing it.
+  using Sound = std::vector<int16_t>;
+  const Sound* SoundFor(const std::filesystem::path& path, const std::string& name);
   static int Scale(float volume);
+  static void Mix(void* self, Uint8* stream, int bytes);  // on SDL's audio thread
 
-  struct Voice {
-    int channel = -1;
-    float volume = 1.0f;
-    Mix_Chunk* chunk = nullptr;
+  // A channel belongs to the audio thread while it plays; the game's side changes one only
+  // with the device locked.
+  struct Channel {
+    const Sound* sound = nullptr;  // null: free
+    size_t position = 0;           // next sample
+    bool loop = false;
+    int volume = SDL_MIX_MAXVOLUME;
+    VoiceId voice = 0;
   };
-  std::map<VoiceId, Voice> voices_;
-  std::map<std::string, Mix_Chunk*> fileChunks_;    // by resolved path
-  std::map<SynthSound, Mix_Chunk*> synthChunks_;
-  std::map<SynthSound, std::vector<int16_t>> synthPcm_;  // the mixer plays these in place
-  int frequency_ = 44100;
-  Uint16 format_ = AUDIO_S16SYS;
-  int channels_ = 2;
+  std::array<Channel, 16> channels_{};
+  SDL_AudioDeviceID device_ = 0;
+  std::map<VoiceId, float> volumes_;  // each voice's own volume, before the master's
+  std::map<std::string, std::unique_ptr<Sound>> fileSounds_;  // by resolved path; null: unplayable
+  std::map<SynthSound, Sound> synthSounds_;
   float lastMaster_ = -1.0f;
   bool dummy_ = false;
   std::string driverName_;

@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/window/GlDriverPreload.h"
 #include "engine/window/X11Connection.h"
 
 namespace engine::window {
@@ -107,16 +108,26 @@ bool WindowHost::StartOpening(const WindowOptions& options) {
     drivers.pop_back();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
-  // SDL's video set-up stays on this thread, before any other thread of ours runs: it may
-  // start a D-Bus session helper (fork and exec), which is safe only in a process whose other
-  // threads are not in the middle of something (an allocation, a lock).
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  // SDL's events start first, on this thread, before any other thread of ours runs: starting
+  // any subsystem opens D-Bus, which may start a session helper (fork and exec), safe only in a
+  // process whose other threads are not in the middle of something (an allocation, a lock).
+  if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
     error_ = std::string("cannot open a window (") + SDL_GetError() + ")";
     return false;
   }
-  sdlStarted_ = true;
-  // The interface fonts rasterize meanwhile, before any ImGui context exists.
+  // SDL's video opens no library, so the GL driver loads beside it (GlDriverPreload.h), and
+  // the interface fonts rasterize meanwhile, before any ImGui context exists.
+  StartGlDriverPreload();
   fontAtlas_.Start(options_.fontPath, fonts_);
+  const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!video) error_ = std::string("cannot open a window (") + SDL_GetError() + ")";
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);  // the video holds the events now (or nothing does)
+  if (!video) {
+    fontAtlas_.Discard();
+    fonts_.sizes.clear();
+    return false;
+  }
+  sdlStarted_ = true;
   opening_ = true;
   // SDL's own thread: SDL frees the state it keeps per thread (its error text, the current GL
   // context) when the thread ends, which it cannot do for a thread it did not make.
@@ -133,6 +144,7 @@ bool WindowHost::StartOpening(const WindowOptions& options) {
 // On the opening thread. Touches SDL, GL and ImGui only, never the engine's state: the main
 // thread boots the game meanwhile.
 bool WindowHost::OpenOnThread() {
+  WaitForGlDriverPreload();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -1,6 +1,6 @@
 #pragma once
 // The seam between the program and its windowed backends. SDL2, OpenGL (libepoxy), Dear ImGui,
-// SDL2_mixer and the controller rumble live in a module (zarnick_window.so) that the program
+// the sound mixer and the controller rumble live in a module (zarnick_window.so) that the program
 // opens with dlopen only when a window is asked for, so that a headless run maps none of those
 // libraries nor the ones they pull in. This header is all the program sees of the module: it
 // includes no SDL or GL header. The module's engine symbols bind to the program's own engine
@@ -8,12 +8,14 @@
 // registries; they are built together, and the entry point refuses a program of another build.
 //
 // Start-up: who runs what, in which order, and why it is safe.
-//   main thread                         window-opening thread (SDL's)       font thread
+//   main thread                         window-opening thread (SDL's)       other threads
 //   1 loads this module (SDL, GL, ImGui)
-//   2 StartOpening: SDL hints, SDL's video (the X connection; it may fork a D-Bus helper, so
-//     before any thread of ours exists), then the fonts start  ---------> rasterize the atlas
-//     and the opener starts  ---------> the window, the GL context           (no ImGui context)
-//   3 Screen = the size asked for,      (the driver loads inside SDL_CreateWindow),
+//   2 StartOpening: SDL hints, SDL's events (D-Bus opens; it may fork a helper, so before
+//     any thread of ours exists), then  ------------------------------->  the GL driver loads
+//     the fonts start  ------------------------------------------------>  (GlDriverPreload.h);
+//     SDL's video (the X connection; it opens no library),                the fonts are read
+//     and the opener starts  ---------> waits for the driver's loading,    and rasterized
+//   3 Screen = the size asked for,      the window, the GL context          (no ImGui context)
 //     deferred sound backend            renderer programs, shadow map,
 //   4 boots the game (scene, level)     joins the fonts, uploads them,
 //                                       ImGui context and backends;
@@ -25,7 +27,11 @@
 // read the screen size and use the sound backend, both set on the main thread before it). The
 // main thread calls no SDL, GL or ImGui between the thread's start and the join, so SDL and
 // Xlib are used by one thread at a time, handed over by the start and the join; the GL context
-// is current on the opening thread, then on none, then on the main thread. No SDL subsystem
+// is current on the opening thread, then on none, then on the main thread. The driver's
+// loading uses the dynamic loader only (no SDL, no X), and SDL's video beside it calls no
+// dlopen, so neither waits for the loader's lock; the main thread does no file reading of its
+// own meanwhile (the fonts' file is read on their thread), since page faults wait while
+// another thread maps memory and the loading maps much. No SDL subsystem
 // starts while the window opens: rumble and sound start after the join. A window that fails
 // to open after the boot began (no OpenGL 3.3) reports it at FinishOpening; the program then
 // shuts the game down and exits.
