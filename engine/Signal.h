@@ -29,7 +29,10 @@
 // checked) is told by one compare of a word against the free count, and then costs per
 // listener one indirect call, straight to the handler: a non-virtual member function is
 // resolved to its code and its adjusted `this` when it is added, so that the call needs no
-// member-pointer decoding and no thunk. Everything else is out of the way of that path.
+// member-pointer decoding and no thunk, and a compare of the free count before each call
+// after the first. The calls go four to a loop turn: each call and its return are two taken
+// jumps, and a jump back per listener would add a third. Everything else is out of the way
+// of that path.
 //
 // A listener that throws stops the raise; the exception reaches the raiser.
 #include <cstdint>
@@ -91,17 +94,9 @@ class Signal {
       if (it != end) [[likely]] {
         // Only a call can free a receiver: no test before the first one.
         Call(*it, args...);
-        // Marked so that a raise with one listener runs straight through to its end; the
-        // loop pays one jump per raise, not per listener.
-        if (++it != end) [[unlikely]] {
-          do {
-            if (Object::FreeCount() != frees) [[unlikely]] {
-              CallLiving(it, end, args...);
-              break;
-            }
-            Call(*it, args...);
-          } while (++it != end);
-        }
+        // Marked so that a raise with one listener runs straight through to its end.
+        if (++it != end) [[unlikely]]
+          CallRest(it, end, frees, args...);
       }
     } catch (...) {
       Unwound();
@@ -237,6 +232,40 @@ class Signal {
     e.call(e.self, args...);
   }
   [[gnu::noinline, gnu::cold]] static void CallThrough(const Entry& e, Args&... args) { e.invoke(e.self, e.bits, args...); }
+
+  // The second and later calls of an unchecked raise, each after a look at the free count:
+  // the odd ones first, then four a loop turn. A raise of many listeners waits on its taken
+  // jumps (a call and its return each), and one jump back per turn is a quarter of one per
+  // listener.
+  [[gnu::always_inline]] static void CallRest(const Entry* it, const Entry* const end, uint64_t frees, Args&... args) {
+    switch ((end - it) & 3) {
+      case 3:
+        if (!CallUnfreed(it, end, frees, args...)) return;
+        [[fallthrough]];
+      case 2:
+        if (!CallUnfreed(it, end, frees, args...)) return;
+        [[fallthrough]];
+      case 1:
+        if (!CallUnfreed(it, end, frees, args...)) return;
+        [[fallthrough]];
+      default: break;
+    }
+    while (it != end) {
+      if (!CallUnfreed(it, end, frees, args...) || !CallUnfreed(it, end, frees, args...) ||
+          !CallUnfreed(it, end, frees, args...) || !CallUnfreed(it, end, frees, args...))
+        return;
+    }
+  }
+  // Calls `*it` and steps on, unless an object was freed since `frees`: then the rest of the
+  // list from `it` goes to the checked loop, and the answer is false.
+  [[gnu::always_inline]] static bool CallUnfreed(const Entry*& it, const Entry* const end, uint64_t frees, Args&... args) {
+    if (Object::FreeCount() != frees) [[unlikely]] {
+      CallLiving(it, end, args...);
+      return false;
+    }
+    Call(*it++, args...);
+    return true;
+  }
 
   // The rest of an outermost raise after a handler freed an object: the same snapshot, each
   // receiver checked before its call.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -397,6 +398,49 @@ TEST(SignalReceiverIdentity, TheUncheckedRaiseHoldsEveryGuarantee) {
     k.run(ch, place, log);
     EXPECT_EQ(log, k.calls);
     EXPECT_EQ(ch.ListenerCount(), k.listenersAfter);
+  }
+}
+
+// The unchecked raise calls its listeners a few at a time, the odd ones first; a free made by
+// any of them hands the rest of the list, from the entry after its own, to the checked calls.
+// Every length up to two full turns and a remainder, each listener freeing the next receiver,
+// the last one or an object that listens to nothing: each living receiver is called once, in
+// adding order, on that raise and the ones after it.
+TEST(SignalReceiverIdentity, EveryLengthAndEveryPlaceOfAFreeCallsEachLivingReceiverOnce) {
+  enum Victim { kNone, kNext, kLast, kBystander };
+  for (int n = 1; n <= 10; ++n) {
+    for (int freer = -1; freer < n; ++freer) {
+      for (Victim victim : {kNone, kNext, kLast, kBystander}) {
+        if ((freer < 0) != (victim == kNone)) continue;
+        const int doomed = victim == kNext ? freer + 1 : victim == kLast ? n - 1 : -1;
+        if ((victim == kNext || victim == kLast) && (doomed >= n || doomed <= freer)) continue;
+        SCOPED_TRACE(std::to_string(n) + " listeners, listener " + std::to_string(freer) + " frees " +
+                     (victim == kBystander ? std::string("a bystander") : std::to_string(doomed)));
+        engine::Signal<int> ch;
+        std::vector<std::string> log;
+        std::vector<std::unique_ptr<Slotted>> receivers;
+        for (int i = 0; i < n; ++i) {
+          receivers.push_back(std::make_unique<Slotted>("r" + std::to_string(i), &log));
+          ch.AddListener(receivers.back().get(), &Slotted::Hit);
+        }
+        auto bystander = std::make_unique<Slotted>("bystander", &log);
+        if (freer >= 0) {
+          receivers[freer]->onHit = [&] {
+            if (victim == kBystander) bystander.reset();
+            else receivers[doomed].reset();
+          };
+        }
+        for (int raise = 1; raise <= 3; ++raise) {
+          log.clear();
+          ch.Raise(raise);
+          std::vector<std::string> expected;
+          for (int i = 0; i < n; ++i)
+            if (i != doomed) expected.push_back("r" + std::to_string(i) + ":" + std::to_string(raise));
+          EXPECT_EQ(log, expected) << "raise " << raise;
+        }
+        EXPECT_EQ(ch.ListenerCount(), static_cast<size_t>(doomed >= 0 ? n - 1 : n));
+      }
+    }
   }
 }
 
