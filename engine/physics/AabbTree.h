@@ -106,20 +106,26 @@ void AabbTree::Rebuild(F&& moved) {
 template <class F>
 void AabbTree::Query(const Aabb& box, F&& f) const {
   if (root_ == kNone) return;
-  stack_.clear();
-  stack_.push_back(root_);
-  while (!stack_.empty()) {
-    const int32_t i = stack_.back();
-    stack_.pop_back();
-    const Node& n = nodes_[i];
+  // The stack as a plain array (queries run for every listed collider of a pass): it grows
+  // only when a walk needs more than it ever did.
+  if (stack_.size() < 64) stack_.resize(64);
+  int32_t* stack = stack_.data();
+  size_t top = 0;
+  stack[top++] = root_;
+  while (top > 0) {
+    const Node& n = nodes_[stack[--top]];
     if (!n.box.Overlaps(box)) continue;
     if (n.IsLeaf()) {
       f(n.item);
-    } else {
-      // Second child first on the stack: the first, next in memory after a rebuild, is read first.
-      stack_.push_back(n.child2);
-      stack_.push_back(n.child1);
+      continue;
     }
+    if (top + 2 > stack_.size()) {
+      stack_.resize(2 * stack_.size());
+      stack = stack_.data();
+    }
+    // Second child first on the stack: the first, next in memory after a rebuild, is read first.
+    stack[top++] = n.child2;
+    stack[top++] = n.child1;
   }
 }
 
