@@ -29,10 +29,10 @@ void QuietAlsa() {
   if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&IgnoreAlsaError);
 }
 
-// `bytes` of audio in `spec`'s format as the device's samples; false when SDL cannot convert it.
-bool ToDeviceFormat(const SDL_AudioSpec& spec, const Uint8* data, Uint32 bytes, std::vector<int16_t>& out) {
+// `bytes` of audio in `source`'s format as the device's samples; false when SDL cannot convert it.
+bool ToDeviceFormat(const SDL_AudioSpec& source, const Uint8* data, Uint32 bytes, std::vector<int16_t>& out) {
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, MixerAudioBackend::kChannels,
+  if (SDL_BuildAudioCVT(&cvt, source.format, source.channels, source.freq, AUDIO_S16SYS, MixerAudioBackend::kChannels,
                         MixerAudioBackend::kFrequency) < 0)
     return false;
   cvt.len = static_cast<int>(bytes);
@@ -132,13 +132,13 @@ const MixerAudioBackend::Sound* MixerAudioBackend::SoundFor(const std::filesyste
     auto it = fileSounds_.find(path.string());
     if (it == fileSounds_.end()) {
       std::unique_ptr<Sound> sound;
-      SDL_AudioSpec spec{};
+      SDL_AudioSpec loaded{};
       Uint8* data = nullptr;
       Uint32 bytes = 0;
       std::string why;
-      if (SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) {
+      if (SDL_LoadWAV(path.c_str(), &loaded, &data, &bytes)) {
         sound = std::make_unique<Sound>();
-        if (!ToDeviceFormat(spec, data, bytes, *sound)) why = SDL_GetError();
+        if (!ToDeviceFormat(loaded, data, bytes, *sound)) why = SDL_GetError();
         else if (sound->empty()) why = "no samples";
         if (!why.empty()) sound.reset();
         SDL_FreeWAV(data);

@@ -11,6 +11,25 @@ using engine::Tweens;
 using enginetest::Near;
 using enginetest::TweenTest;
 
+// How a callback stops a later tween: killing it, or destroying its object and making another
+// one, which takes the freed pose slot.
+enum class Stop { Kill, DestroyAndReuseTheSlot };
+const char* NameOf(Stop stop) { return stop == Stop::Kill ? "kill" : "destroy and reuse the slot"; }
+
+// A short tween on an object of its own whose completion (six frames in) stops `later` as
+// `stop` says; `fresh` is then the object made in the freed slot.
+void StopOnCompletion(Stop stop, engine::Transform*& later, engine::Transform*& fresh) {
+  engine::Transform* trigger = engine::GameObject::Create("trigger")->transform();
+  Tweens::DOMoveX(trigger, 1, 0.1f).OnComplete([stop, &later, &fresh] {
+    if (stop == Stop::Kill) {
+      Tweens::Kill(later);
+    } else {
+      engine::DestroyImmediate(later->gameObject());
+      fresh = engine::GameObject::Create("fresh")->transform();
+    }
+  });
+}
+
 TEST_F(TweenTest, AFreedSlotTakenAgainBeforeTheStepIsNotWrittenByTheDeadTween) {
   engine::Transform* gone = MakeObject("gone");
   Tweens::DOLocalMove(gone, {5, 5, 5}, 1.0f);
@@ -76,21 +95,12 @@ TEST_F(TweenTest, AWorldMoveFollowsTheParentOfTheMomentAndReportsWatchedMoves) {
 // them: a callback earlier in the same step that kills a later running tween, or destroys
 // its object and makes one in the freed slot, must still stop that tween's write.
 TEST_F(TweenTest, ACallbackStopsALaterRunningTweenBeforeItsWriteInTheSameStep) {
-  enum class Stop { Kill, DestroyAndReuseTheSlot };
   for (Stop stop : {Stop::Kill, Stop::DestroyAndReuseTheSlot}) {
-    SCOPED_TRACE(stop == Stop::Kill ? "kill" : "destroy and reuse the slot");
-    engine::Transform* trigger = MakeObject("trigger");
+    SCOPED_TRACE(NameOf(stop));
     engine::Transform* later = MakeObject("later");
     engine::Transform* fresh = nullptr;
     const uint32_t slot = later->poseSlot();
-    Tweens::DOMoveX(trigger, 1, 0.1f).OnComplete([&] {
-      if (stop == Stop::Kill) {
-        Tweens::Kill(later);
-      } else {
-        engine::DestroyImmediate(later->gameObject());
-        fresh = MakeObject("fresh");
-      }
-    });
+    StopOnCompletion(stop, later, fresh);
     Tweens::DOLocalMove(later, {5, 5, 5}, 1.0f).SetEase(engine::Ease::Linear);
     host.RunFrames(5);
     const glm::vec3 before = later->localPosition();
@@ -124,22 +134,13 @@ TEST_F(TweenTest, ATweenStartingInAStepFollowsTheEarlierWritesAndCallbacksOfThat
   EXPECT_FLOAT_EQ(shared->localScale().x, written + (5.0f - written) * (1.0f / 60.0f));
   Tweens::KillAll();
 
-  enum class Stop { Kill, DestroyAndReuseTheSlot };
   for (Stop stop : {Stop::Kill, Stop::DestroyAndReuseTheSlot}) {
-    SCOPED_TRACE(stop == Stop::Kill ? "kill" : "destroy and reuse the slot");
-    engine::Transform* trigger = MakeObject("trigger");
+    SCOPED_TRACE(NameOf(stop));
     engine::Transform* later = MakeObject("later");
     later->SetLocalScale({2, 2, 2});
     engine::Transform* fresh = nullptr;
     const uint32_t slot = later->poseSlot();
-    Tweens::DOMoveX(trigger, 1, 0.1f).OnComplete([&] {
-      if (stop == Stop::Kill) {
-        Tweens::Kill(later);
-      } else {
-        engine::DestroyImmediate(later->gameObject());
-        fresh = MakeObject("fresh");
-      }
-    });
+    StopOnCompletion(stop, later, fresh);
     host.RunFrames(5);
     // Made just before the step in which the trigger completes: it would start there.
     Tweens::DOScale(later, 4.0f, 1.0f);
